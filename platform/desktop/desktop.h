@@ -1,0 +1,60 @@
+// What crosses processes: the desktop that all windows of one user (and one X
+// display) live on. One endpoint (a Unix socket) per process in the desktop
+// directory, the window directory that FindWindowA reads, the shared atom
+// table of RegisterWindowMessageA, and sending and posting to windows of
+// other processes. The window manager calls these; nothing else does.
+//
+// DLG_DESKTOP names the directory; by default a per-user directory under
+// XDG_RUNTIME_DIR (or the temporary directory), one per X display.
+#pragma once
+
+#include <windows.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace layer::desktop {
+
+// A new window handle, unique across the desktop, non-zero, below 2^32.
+HWND allocateHandle();
+
+// True when the handle belongs to a window of this process (it may be dead).
+bool isLocalHandle(HWND hwnd);
+
+// The window directory: what FindWindowA, EnumWindows and dlgctl see.
+struct TopLevelEntry {
+  HWND handle = nullptr;
+  pid_t pid = 0;
+  std::string className;  // Windows-1252
+  std::string caption;    // Windows-1252
+  bool visible = false;
+  HWND owner = nullptr;
+};
+void publishTopLevel(const TopLevelEntry& entry);  // adds or updates
+void withdrawTopLevel(HWND hwnd);
+std::vector<TopLevelEntry> listTopLevel();  // live processes only, oldest first
+bool lookUpTopLevel(HWND hwnd, TopLevelEntry& entry);
+
+// The process id owning a handle, or 0 when no live process owns it.
+pid_t ownerProcess(HWND hwnd);
+
+// The shared atom table: same name (ignoring case), same number, 0xC000 to
+// 0xFFFF, in every process of the desktop; 0 on failure.
+UINT registerMessageName(const char* name);
+
+// A message to a window of another process. SendMessage blocks until the
+// other side's window procedure returned, serving what others send to this
+// process meanwhile; `delivered` is false when nobody was there (unknown or
+// dead window, process gone, peer died while we waited): the result is 0.
+// WM_SETTEXT and WM_GETTEXT are marshalled; other system messages below
+// WM_USER that carry pointers are refused (not delivered).
+LRESULT sendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool& delivered);
+bool postRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Called by the window manager when the process starts and ends its life on
+// the desktop (the first window, and exit).
+void ensureConnected();
+void disconnect();
+
+}  // namespace layer::desktop

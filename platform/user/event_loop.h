@@ -1,0 +1,30 @@
+// The one place the layer waits. Everything that can wake the process (the
+// display connection, the desktop endpoint and its peers) registers a file
+// descriptor here; the message queue computes the timeout from its next timer.
+// There are no threads: callbacks run on the caller of waitForEvents.
+#pragma once
+
+#include <functional>
+
+namespace layer {
+
+using WatchId = int;
+
+// Calls `callback(revents)` from waitForEvents whenever poll() reports one of
+// `events` (POLLIN, POLLOUT) on `fd`. Returns an id for unwatchFd.
+WatchId watchFd(int fd, short events, std::function<void(short revents)> callback);
+
+// Stops watching; safe to call from inside a callback, also for its own id.
+void unwatchFd(WatchId id);
+
+// Changes the events a watch waits for (for example to add POLLOUT while a
+// write is pending).
+void setWatchEvents(WatchId id, short events);
+
+// Waits up to `timeoutMs` (-1: no limit, 0: just look) for any watched
+// descriptor, then runs the callbacks of those that are ready. Returns true
+// when at least one callback ran. With nothing watched and no limit it
+// returns false at once rather than sleeping forever.
+bool waitForEvents(int timeoutMs);
+
+}  // namespace layer

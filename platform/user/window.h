@@ -1,0 +1,127 @@
+// The window manager's model: what a window is inside the layer, and the few
+// internal calls that other parts of the layer (controls, dialogs, menus, the
+// displays and the desktop) make on it. Everything a program does goes through
+// the Win32 functions of <windows.h>; this header is only for the layer.
+//
+// Geometry: a child window's `rect` is in its parent's client coordinates; a
+// top-level window's `rect` is in screen coordinates and is exactly the area
+// the layer renders (the window manager of the display draws any caption and
+// frame around it). A top-level window's non-client area is only its menu
+// bar: the client area starts `menuBarHeight` pixels below the top. Children
+// have no non-client area; controls draw their own borders.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gdi/geometry.h"
+#include "gdi/surface.h"
+
+namespace layer {
+
+struct WindowClass {
+  std::string name;  // as registered; lookups ignore case
+  UINT style = 0;    // CS_* (CS_DBLCLKS 0x0008 asks for double-click messages)
+  WNDPROC proc = nullptr;
+  int classExtra = 0;
+  int windowExtra = 0;
+  HINSTANCE instance = nullptr;
+  HICON icon = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;  // a brush handle or COLOR_* + 1
+  bool systemClass = false;     // "Button", "Edit", "Static", "#32770", ...
+};
+
+constexpr UINT kClassStyleDoubleClicks = 0x0008;  // CS_DBLCLKS
+
+// What only a top-level window has: its pixels and its place on the display.
+struct TopLevelState {
+  Surface surface;          // menu bar + client area, what the display shows
+  Rect damage{0, 0, 0, 0};  // surface area changed since the last present
+  uintptr_t displayId = 0;  // the display's own handle for it
+  bool mapped = false;
+};
+
+struct Window {
+  HWND handle = nullptr;
+  const WindowClass* windowClass = nullptr;
+  WNDPROC proc = nullptr;  // may differ from the class's after subclassing
+  Window* parent = nullptr;  // WS_CHILD windows only
+  Window* owner = nullptr;   // top-level windows only
+  std::vector<Window*> children;  // creation order: z order and template order
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  UINT_PTR id = 0;  // a child's control id (the hMenu argument of CreateWindowEx)
+  std::string text;  // Windows-1252
+  HINSTANCE instance = nullptr;
+  Rect rect{0, 0, 0, 0};
+  HMENU menu = nullptr;   // top-level only
+  int menuBarHeight = 0;  // top-level only
+  HFONT font = nullptr;   // what WM_SETFONT gave a control (kept by the layer too)
+  std::vector<BYTE> extraBytes;  // cbWndExtra
+  LONG_PTR userData = 0;         // GWLP_USERDATA
+  void* controlData = nullptr;   // private state of a built-in control class
+  Rect invalid{0, 0, 0, 0};      // update region (bounding box), client coords
+  bool erasePending = false;
+  bool destroying = false;
+  std::unique_ptr<TopLevelState> top;  // null for children
+};
+
+// The local window behind a handle, or null for a foreign, unknown or dead one.
+Window* findLocalWindow(HWND hwnd);
+
+// Registers a built-in class (the controls call this from their
+// registration functions; RegisterClassA is for programs).
+void registerSystemClass(const WindowClass& windowClass);
+
+// Client area of `window` in its own client coordinates (0, 0, w, h).
+Rect clientRectOf(const Window& window);
+
+// Where the client area's (0, 0) lies on its top-level window's surface.
+Point clientOriginOnSurface(const Window& window);
+
+// The top-level window that holds `window` (itself when top-level).
+Window* topLevelOf(Window& window);
+
+// The dots per inch every size is scaled by (from the display; 96 by default).
+int currentDpi();
+
+// Input from a display. Points are in the top-level window's surface
+// coordinates; the window manager hit-tests, applies capture, focus and the
+// enabled state, and posts the WM_ messages to the right window.
+enum class PointerAction { Move, Press, Release, Leave };
+enum class PointerButton { None, Left, Right, Middle };
+struct PointerEvent {
+  PointerAction action = PointerAction::Move;
+  PointerButton button = PointerButton::None;
+  Point position{0, 0};
+  UINT keyState = 0;  // MK_* flags held at the time of the event
+  DWORD time = 0;     // milliseconds, same clock as GetTickCount
+};
+void deliverPointerEvent(HWND topLevel, const PointerEvent& event);
+
+struct KeyEvent {
+  UINT virtualKey = 0;  // VK_* or 'A'..'Z', '0'..'9'
+  bool down = true;
+  bool alt = false;
+  std::string text;  // the Windows-1252 characters the key produced, if any
+  DWORD time = 0;
+};
+void deliverKeyEvent(HWND topLevel, const KeyEvent& event);
+
+// The display tells the layer that a top-level window was closed by the
+// window manager (posts WM_CLOSE), moved, or needs repainting.
+void deliverCloseRequest(HWND topLevel);
+void deliverMoved(HWND topLevel, Point screenPosition);
+void deliverExposed(HWND topLevel, Rect surfaceArea);
+
+// Fonts as GDI handles: the dialog manager makes one for its template font and
+// sends it to each control with WM_SETFONT; controls paint with fontOf().
+class Font;
+HFONT fontHandleFor(const Font& font);
+const Font& fontOf(HFONT font);  // the dialog default font when null or unknown
+
+}  // namespace layer
