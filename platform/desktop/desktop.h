@@ -52,6 +52,17 @@ UINT registerMessageName(const char* name);
 LRESULT sendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool& delivered);
 bool postRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// A child of a window of another process, by control id (GetDlgItem on a
+// foreign dialog, as the automation client needs it); null when none.
+HWND findRemoteChild(HWND parent, int id);
+
+// The automation client's "handled" marker: posted behind a command, it
+// travels through the receiver's queue in order; the window manager's
+// DispatchMessageA hands it here instead of to a window procedure, and this
+// acknowledges it to the client that posted it.
+constexpr UINT kMarkerMessage = 0x03FE;
+void acknowledgeMarker(const MSG& msg);
+
 // Called by the window manager when the process starts and ends its life on
 // the desktop (the first window, and exit).
 void ensureConnected();
