@@ -16,6 +16,7 @@
 namespace layer {
 
 class Font;
+struct Glyph;
 
 // DrawText's format flags, with DrawText's values.
 struct TextFormat {
@@ -41,8 +42,7 @@ enum class TextLook { Normal, Disabled };
 // the line heights. wrapWidth is the box width that WordBreak wraps at.
 Size measureText(std::string_view text, const Font& font, unsigned format, int wrapWidth = 0);
 
-// DT_CALCRECT: box with right/bottom moved to fit the text (left/top kept;
-// for a single line with Center/Right the box is shifted as DrawText does).
+// DT_CALCRECT: box with right/bottom moved to fit the text, left/top kept.
 Rect calcTextRect(Rect box, std::string_view text, const Font& font, unsigned format);
 
 class Canvas {
@@ -97,6 +97,9 @@ public:
     void drawString(Point topLeft, std::string_view text, const Font& font, Color color);
 
 private:
+    // Inks one glyph with its pen position (baseline) at pen, client coordinates.
+    void drawGlyph(const Glyph& glyph, Point pen, Color color);
+    void drawTextLines(Rect box, std::string_view text, const Font& font, Color color, unsigned format, int top);
     Rect toSurface(Rect r) const { return r.translated(origin_.x, origin_.y).intersected(clip_); }
 
     Surface* surface_;

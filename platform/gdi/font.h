@@ -66,9 +66,9 @@ public:
     const Glyph& glyph(unsigned char c) const;
 
 private:
-    struct Face;
+    struct Loader;
+    friend struct Loader;
     Font(std::string_view face, int pointSize, int dpi, FontWeight weight);
-    void renderAll();
 
     std::string faceName_;
     int pointSize_ = 8;
