@@ -1,0 +1,123 @@
+#include "image_files.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "kernel/byte_reader.h"
+#include "kernel/resources.h"
+
+namespace rc {
+namespace {
+
+constexpr size_t kBitmapFileHeaderSize = 14;
+constexpr size_t kBitsOffsetField = 10;
+constexpr size_t kInfoHeaderSize = 40;
+constexpr size_t kPaletteEntrySize = 4;
+constexpr uint16_t kIcoType = 1;
+constexpr size_t kIcoDirectorySize = 6;
+constexpr size_t kIcoEntrySize = 16;
+constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G'};
+
+std::vector<unsigned char> readWholeFile(const std::string& path, const SourcePos& pos) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) failAt(pos, "cannot open file '" + path + "'");
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uint32_t readU32At(const std::vector<unsigned char>& bytes, size_t offset) {
+  layer::ByteReader reader(bytes.data(), bytes.size());
+  uint32_t value = 0;
+  if (!reader.seek(offset) || !reader.readU32(value)) return 0;
+  return value;
+}
+
+// Size of BITMAPINFOHEADER plus colour table, the part before the bits.
+size_t headerAndPaletteSize(const std::vector<unsigned char>& bytes, size_t start) {
+  layer::ByteReader reader(bytes.data(), bytes.size());
+  uint32_t headerSize = 0, clrUsed = 0;
+  uint16_t bitCount = 0;
+  if (!reader.seek(start) || !reader.readU32(headerSize)) return 0;
+  if (!reader.seek(start + 14) || !reader.readU16(bitCount)) return 0;
+  if (!reader.seek(start + 32) || !reader.readU32(clrUsed)) return 0;
+  size_t colours = clrUsed != 0 ? clrUsed : (bitCount <= 8 ? (size_t{1} << bitCount) : 0);
+  return headerSize + colours * kPaletteEntrySize;
+}
+
+}  // namespace
+
+std::vector<unsigned char> loadBitmapFile(const std::string& path, const SourcePos& pos) {
+  std::vector<unsigned char> file = readWholeFile(path, pos);
+  if (file.size() < kBitmapFileHeaderSize + kInfoHeaderSize || file[0] != 'B' || file[1] != 'M') {
+    failAt(pos, "'" + path + "' is not a BMP file");
+  }
+  // The bits may stand apart from the colour table in a file; a resource
+  // holds them right after it.
+  size_t prefix = headerAndPaletteSize(file, kBitmapFileHeaderSize);
+  size_t bitsOffset = readU32At(file, kBitsOffsetField);
+  if (prefix == 0 || bitsOffset < kBitmapFileHeaderSize + prefix || bitsOffset > file.size()) {
+    failAt(pos, "'" + path + "' is not a valid BMP file (bad header or bits offset)");
+  }
+  std::vector<unsigned char> dib(file.begin() + kBitmapFileHeaderSize,
+                                 file.begin() + kBitmapFileHeaderSize + prefix);
+  dib.insert(dib.end(), file.begin() + bitsOffset, file.end());
+  layer::DecodedImage image;
+  if (!layer::decodeDib(dib.data(), dib.size(), image)) {
+    failAt(pos, "'" + path + "' is not a supported BMP (uncompressed 1, 4, 8, 24 or 32 bits per pixel)");
+  }
+  return dib;
+}
+
+IconFile loadIconFile(const std::string& path, const SourcePos& pos) {
+  std::vector<unsigned char> file = readWholeFile(path, pos);
+  layer::ByteReader reader(file.data(), file.size());
+  uint16_t reserved = 1, type = 0, count = 0;
+  if (!reader.readU16(reserved) || !reader.readU16(type) || !reader.readU16(count) || reserved != 0 ||
+      type != kIcoType || count == 0 || file.size() < kIcoDirectorySize + count * kIcoEntrySize) {
+    failAt(pos, "'" + path + "' is not an ICO file");
+  }
+  IconFile icon;
+  for (uint16_t i = 0; i < count; ++i) {
+    IconImageInfo info;
+    uint8_t reservedByte = 0;
+    uint32_t offset = 0;
+    reader.readU8(info.width), reader.readU8(info.height), reader.readU8(info.colourCount);
+    reader.readU8(reservedByte), reader.readU16(info.planes), reader.readU16(info.bitCount);
+    reader.readU32(info.size), reader.readU32(offset);
+    std::string which = "image " + std::to_string(i + 1) + " of '" + path + "'";
+    if (offset > file.size() || info.size > file.size() - offset || info.size == 0) {
+      failAt(pos, which + " lies outside the file");
+    }
+    const unsigned char* data = file.data() + offset;
+    if (info.size >= sizeof kPngSignature && std::memcmp(data, kPngSignature, sizeof kPngSignature) == 0) {
+      failAt(pos, which + " is PNG-compressed; only BMP icon images are supported");
+    }
+    layer::DecodedImage image;
+    if (!layer::decodeIconImage(data, info.size, image)) failAt(pos, which + " is not a valid icon bitmap");
+    // Older files leave these two zero; the image's own header has them.
+    if (info.planes == 0) info.planes = 1;
+    if (info.bitCount == 0) info.bitCount = static_cast<uint16_t>(data[14] | (data[15] << 8));
+    icon.infos.push_back(info);
+    icon.images.emplace_back(data, data + info.size);
+  }
+  return icon;
+}
+
+std::vector<unsigned char> encodeIconGroup(const IconFile& icon, uint16_t firstId) {
+  std::vector<unsigned char> out;
+  auto u8 = [&](uint8_t v) { out.push_back(v); };
+  auto u16 = [&](uint16_t v) { u8(static_cast<uint8_t>(v & 0xFF)), u8(static_cast<uint8_t>(v >> 8)); };
+  auto u32 = [&](uint32_t v) { u16(static_cast<uint16_t>(v & 0xFFFF)), u16(static_cast<uint16_t>(v >> 16)); };
+  u16(0);
+  u16(kIcoType);
+  u16(static_cast<uint16_t>(icon.infos.size()));
+  for (size_t i = 0; i < icon.infos.size(); ++i) {
+    const IconImageInfo& info = icon.infos[i];
+    u8(info.width), u8(info.height), u8(info.colourCount), u8(0);
+    u16(info.planes), u16(info.bitCount), u32(info.size);
+    u16(static_cast<uint16_t>(firstId + i));
+  }
+  return out;
+}
+
+}  // namespace rc

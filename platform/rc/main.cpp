@@ -1,0 +1,90 @@
+// dlgrc, the build's resource compiler: reads a program's .rc script and
+// writes a C++ source file that carries its resources into the program.
+//
+// Where to start reading: preprocessor.cpp reads the script and its headers
+// into tokens (lexer.cpp), parser.cpp and its dialog and menu parts turn them
+// into resources, template_writer.cpp and image_files.cpp make the binary
+// forms, and source_writer.cpp writes the output.
+//
+// Usage: dlgrc [-I dir]... -o output.cpp [--depfile file.d] script.rc
+// The first error ends the run with "file:line: error: message" and status 1.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+#include "parser.h"
+#include "preprocessor.h"
+#include "source_writer.h"
+
+namespace {
+
+constexpr int kExitCompileError = 1;
+constexpr int kExitUsage = 2;
+
+struct Options {
+  std::vector<std::string> includeDirs;
+  std::string output;
+  std::string depfile;
+  std::string input;
+};
+
+bool parseArguments(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (arg == "-I" && hasValue) {
+      options.includeDirs.push_back(argv[++i]);
+    } else if (arg.rfind("-I", 0) == 0 && arg.size() > 2) {
+      options.includeDirs.push_back(arg.substr(2));
+    } else if (arg == "-o" && hasValue) {
+      options.output = argv[++i];
+    } else if (arg == "--depfile" && hasValue) {
+      options.depfile = argv[++i];
+    } else if (!arg.empty() && arg[0] != '-' && options.input.empty()) {
+      options.input = arg;
+    } else {
+      return false;
+    }
+  }
+  return !options.input.empty() && !options.output.empty();
+}
+
+// Writes through a temporary file, so a failed run never leaves a half
+// written output that the build would take as up to date.
+bool writeFileAtomically(const std::string& path, const std::string& content) {
+  std::string temporary = path + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out || !out.write(content.data(), static_cast<std::streamsize>(content.size()))) return false;
+  }
+  return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!parseArguments(argc, argv, options)) {
+    std::cerr << "usage: dlgrc [-I dir]... -o output.cpp [--depfile file.d] script.rc\n";
+    return kExitUsage;
+  }
+  try {
+    rc::Preprocessor preprocessor(options.includeDirs);
+    std::vector<rc::Token> tokens = preprocessor.run(options.input);
+    rc::Parser parser(tokens, options.includeDirs);
+    std::vector<rc::CompiledResource> resources = parser.parse();
+    std::vector<std::string> inputs = preprocessor.filesRead();
+    inputs.insert(inputs.end(), parser.filesRead().begin(), parser.filesRead().end());
+    if (!writeFileAtomically(options.output, rc::writeResourceSource(resources, options.input)) ||
+        (!options.depfile.empty() && !writeFileAtomically(options.depfile, rc::writeDepfile(options.output, inputs)))) {
+      std::cerr << "dlgrc: cannot write " << options.output << ": " << std::strerror(errno) << "\n";
+      return kExitCompileError;
+    }
+  } catch (const rc::CompileError& error) {
+    std::cerr << error.pos().file << ":" << error.pos().line << ": error: " << error.what() << "\n";
+    return kExitCompileError;
+  }
+  return 0;
+}
