@@ -17,7 +17,7 @@ constexpr Color kInvertMask = 0xFFFFFF;
 // Coverage is blended in (approximately) linear light with this gamma, so
 // grey edges of glyphs and icons keep their weight on light and dark grounds
 // alike; 1.8 sits between plain sRGB blending (too bold) and full 2.2 (thin).
-constexpr double kBlendGamma = 1.8;
+constexpr double kBlendGamma = 1.25;
 constexpr int kLinearLevels = 4096;
 
 struct GammaTables {

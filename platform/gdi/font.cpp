@@ -28,13 +28,18 @@ constexpr int kDialogBaseX = 6;
 constexpr int kDialogBaseY = 13;
 constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 constexpr int kAlphabetLength = 52;
-// Light hinting snaps vertical metrics only, which keeps the face's shapes
-// and spacing while making horizontal stems crisp.
-constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_LIGHT;
-constexpr FT_Render_Mode kRenderMode = FT_RENDER_MODE_LIGHT;
+// The auto-hinter in normal mode snaps stems in both directions: at dialog
+// sizes (about 9 pixels) that is what keeps text crisp rather than grey.
+// Spacing is kept even by the pair correction in pairAdjustment().
+constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_NORMAL | FT_LOAD_FORCE_AUTOHINT;
+constexpr FT_Render_Mode kRenderMode = FT_RENDER_MODE_NORMAL;
 // Sizes are searched in 1/8-pixel steps (26.6 units).
 constexpr int kSizeStep = 8;
 constexpr int kFirstPrintable = 0x20;
+constexpr int kHalfPixel26_6 = 32;
+// Hinted stems one pixel wide come out at 88-93 % coverage; stretching
+// coverage so those land on full ink gives black text rather than grey.
+constexpr int kFullInkCoverage = 224;
 
 std::string lowered(std::string_view s) {
     std::string out(s);
@@ -189,6 +194,8 @@ struct Font::Loader {
         const FT_GlyphSlot slot = face->glyph;
         const FT_Bitmap& bm = slot->bitmap;
         g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+        g.lsbDelta = static_cast<int>(slot->lsb_delta);
+        g.rsbDelta = static_cast<int>(slot->rsb_delta);
         g.left = slot->bitmap_left;
         g.top = slot->bitmap_top;
         g.width = static_cast<int>(bm.width);
@@ -196,7 +203,8 @@ struct Font::Loader {
         g.coverage.resize(static_cast<size_t>(g.width) * g.height);
         for (int y = 0; y < g.height; ++y) {
             const unsigned char* src = bm.buffer + static_cast<long>(y) * bm.pitch;
-            std::copy(src, src + g.width, g.coverage.begin() + static_cast<long>(y) * g.width);
+            uint8_t* dst = g.coverage.data() + static_cast<size_t>(y) * g.width;
+            for (int x = 0; x < g.width; ++x) dst[x] = static_cast<uint8_t>(std::min(255, src[x] * 255 / kFullInkCoverage));
         }
     }
 };
@@ -240,9 +248,23 @@ const Font& Font::get(std::string_view face, int pointSize, int dpi, FontWeight 
     return *system.fonts.back();
 }
 
+int Font::pairAdjustment(unsigned char previous, unsigned char next) const {
+    // FreeType's rule for hinted outlines: move the pen a pixel when the
+    // bearings the hinter shifted add up to more than half a pixel.
+    const int shift = glyphs_[previous].rsbDelta - glyphs_[next].lsbDelta;
+    if (shift > kHalfPixel26_6) return -1;
+    if (shift < -kHalfPixel26_6 + 1) return 1;
+    return 0;
+}
+
 int Font::textWidth(std::string_view text) const {
     int width = 0;
-    for (char c : text) width += glyphs_[static_cast<unsigned char>(c)].advance;
+    unsigned char previous = 0;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        width += pairAdjustment(previous, byte) + glyphs_[byte].advance;
+        previous = byte;
+    }
     return width;
 }
 

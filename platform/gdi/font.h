@@ -28,6 +28,10 @@ struct Glyph {
     int width = 0;
     int height = 0;
     int advance = 0;
+    // Hinting moved the outline's side bearings by these (26.6 units); the
+    // pen is corrected between neighbours so spacing stays even.
+    int lsbDelta = 0;
+    int rsbDelta = 0;
     std::vector<uint8_t> coverage; // width * height, row by row
 };
 
@@ -57,7 +61,10 @@ public:
     int underlineThickness() const { return underlineThickness_; }
 
     int charWidth(unsigned char c) const { return glyph(c).advance; }
-    // Sum of the advances; no line breaks, prefixes or tabs are interpreted.
+    // The pen correction (-1, 0 or 1 pixel) between two neighbouring characters.
+    int pairAdjustment(unsigned char previous, unsigned char next) const;
+    // Advances plus pair corrections; no line breaks, prefixes or tabs are
+    // interpreted. The width of a prefix of a text is where the caret goes.
     int textWidth(std::string_view text) const;
     // Average width of "A".."Z""a".."z" (rounded) and the cell height, or the
     // original's 6 x 13 (scaled) for "MS Sans Serif" / "MS Shell Dlg".

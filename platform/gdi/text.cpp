@@ -25,7 +25,8 @@ public:
 
     struct Cell {
         unsigned char ch = 0;
-        int advance = 0;
+        int advance = 0; // kern included
+        int kern = 0;    // pen correction before the glyph
         bool underlined = false;
     };
 
@@ -45,8 +46,10 @@ public:
             const int stop = std::max(1, kTabStopChars * font_.dialogBaseUnits().cx);
             cell.advance = (x / stop + 1) * stop - x;
         } else {
-            cell.advance = font_.charWidth(cell.ch);
+            cell.kern = font_.pairAdjustment(previous_, cell.ch);
+            cell.advance = cell.kern + font_.charWidth(cell.ch);
         }
+        previous_ = cell.ch;
         return cell;
     }
 
@@ -55,6 +58,7 @@ private:
     const Font& font_;
     unsigned format_;
     size_t pos_ = 0;
+    unsigned char previous_ = 0;
 };
 
 int lineWidth(std::string_view line, const Font& font, unsigned format) {
@@ -165,10 +169,11 @@ void Canvas::drawTextLines(Rect box, std::string_view text, const Font& font, Co
         int pen = 0;
         while (!reader.atEnd()) {
             const CellReader::Cell cell = reader.next(pen);
-            drawGlyph(font.glyph(cell.ch), {x + pen, baseline}, color);
+            const int glyphX = x + pen + cell.kern;
+            drawGlyph(font.glyph(cell.ch), {glyphX, baseline}, color);
             if (cell.underlined) {
                 const int y = baseline + font.underlineOffset();
-                fillRect({x + pen, y, x + pen + cell.advance, y + font.underlineThickness()}, color);
+                fillRect({glyphX, y, x + pen + cell.advance, y + font.underlineThickness()}, color);
             }
             pen += cell.advance;
         }
@@ -179,10 +184,14 @@ void Canvas::drawTextLines(Rect box, std::string_view text, const Font& font, Co
 void Canvas::drawString(Point topLeft, std::string_view text, const Font& font, Color color) {
     int x = topLeft.x;
     const int baseline = topLeft.y + font.ascent();
+    unsigned char previous = 0;
     for (char c : text) {
-        const Glyph& g = font.glyph(static_cast<unsigned char>(c));
+        const auto byte = static_cast<unsigned char>(c);
+        x += font.pairAdjustment(previous, byte);
+        const Glyph& g = font.glyph(byte);
         drawGlyph(g, {x, baseline}, color);
         x += g.advance;
+        previous = byte;
     }
 }
 
