@@ -117,21 +117,26 @@ bool hasAnyAlpha(const DecodedImage& image) {
   return false;
 }
 
-// Applies the 1-bit AND mask that follows the colour bits: a set bit is a
-// transparent pixel.
-bool applyAndMask(const unsigned char* data, size_t size, const DibLayout& layout, DecodedImage& image) {
-  size_t maskOffset = layout.bitsOffset + layout.rowBytes * layout.height;
+size_t maskOffset(const DibLayout& layout) { return layout.bitsOffset + layout.rowBytes * layout.height; }
+
+// The 1-bit AND mask follows the colour bits; it belongs to every icon image,
+// even one whose alpha channel makes it unused.
+bool hasWholeMask(size_t size, const DibLayout& layout) {
+  size_t offset = maskOffset(layout);
+  return offset <= size && strideFor(layout.width, 1) * layout.height <= size - offset;
+}
+
+// Applies the AND mask: a set bit is a transparent pixel.
+void applyAndMask(const unsigned char* data, const DibLayout& layout, DecodedImage& image) {
   size_t maskStride = strideFor(layout.width, 1);
-  if (maskOffset > size || maskStride * layout.height > size - maskOffset) return false;
   for (int y = 0; y < layout.height; ++y) {
-    const unsigned char* row = data + maskOffset + (layout.height - 1 - y) * maskStride;
+    const unsigned char* row = data + maskOffset(layout) + (layout.height - 1 - y) * maskStride;
     for (int x = 0; x < layout.width; ++x) {
       bool transparent = (row[x / 8] >> (7 - x % 8)) & 1;
       uint32_t& pixel = image.pixels[static_cast<size_t>(y) * layout.width + x];
       pixel = transparent ? (pixel & 0x00FFFFFF) : (pixel | kOpaque);
     }
   }
-  return true;
 }
 
 struct GroupIconEntry {
@@ -172,10 +177,10 @@ bool decodeDib(const unsigned char* data, size_t size, DecodedImage& out) {
 
 bool decodeIconImage(const unsigned char* data, size_t size, DecodedImage& out) {
   DibLayout layout;
-  if (data == nullptr || !readDibLayout(data, size, 2, layout)) return false;
+  if (data == nullptr || !readDibLayout(data, size, 2, layout) || !hasWholeMask(size, layout)) return false;
   if (!decodePixels(data, layout, AlphaSource::FromPixels, out)) return false;
-  if (layout.bitCount == 32 && hasAnyAlpha(out)) return true;
-  return applyAndMask(data, size, layout, out);
+  if (layout.bitCount != 32 || !hasAnyAlpha(out)) applyAndMask(data, layout, out);
+  return true;
 }
 
 bool decodeIconGroup(const ResourceEntry& group, int wantedSize, DecodedImage& out) {
