@@ -7,13 +7,13 @@ namespace layer {
 namespace {
 
 constexpr char kReplacement = '?';
-constexpr unsigned char kFirstSpecialByte = 0x80;
-constexpr unsigned char kLastSpecialByte = 0x9F;
+constexpr unsigned char kFirstRemappedByte = 0x80;
+constexpr unsigned char kLastRemappedByte = 0x9F;
 constexpr char32_t kMaxCodePoint = 0x10FFFF;
 
 // Bytes 0x80-0x9F are the only ones that differ from Latin-1; the undefined
 // ones keep their own value.
-constexpr std::array<char16_t, 32> kSpecialRange = {
+constexpr std::array<char16_t, 32> kRemappedRange = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -72,18 +72,18 @@ char32_t readUtf8(std::string_view text, size_t& pos) {
 }  // namespace
 
 char32_t unicodeFromCp1252(unsigned char byte) {
-  if (byte >= kFirstSpecialByte && byte <= kLastSpecialByte) {
-    return kSpecialRange[byte - kFirstSpecialByte];
+  if (byte >= kFirstRemappedByte && byte <= kLastRemappedByte) {
+    return kRemappedRange[byte - kFirstRemappedByte];
   }
   return byte;
 }
 
 int cp1252FromUnicode(char32_t ch) {
-  if (ch < kFirstSpecialByte || (ch > kLastSpecialByte && ch <= 0xFF)) {
+  if (ch < kFirstRemappedByte || (ch > kLastRemappedByte && ch <= 0xFF)) {
     return static_cast<int>(ch);
   }
-  for (size_t i = 0; i < kSpecialRange.size(); ++i) {
-    if (kSpecialRange[i] == ch) return static_cast<int>(kFirstSpecialByte + i);
+  for (size_t i = 0; i < kRemappedRange.size(); ++i) {
+    if (kRemappedRange[i] == ch) return static_cast<int>(kFirstRemappedByte + i);
   }
   return -1;
 }

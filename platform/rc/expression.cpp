@@ -144,6 +144,9 @@ class ExpressionParser {
       cursor_.next();
       return token.number;
     }
+    if (isKeyword(token, "BEGIN") || isKeyword(token, "END")) {
+      failAt(token.pos, "expected a number or symbol before " + token.text);
+    }
     if (token.kind == TokenKind::Identifier) {
       cursor_.next();
       std::optional<int64_t> value = resolve_(token);

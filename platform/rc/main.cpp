@@ -83,7 +83,10 @@ int main(int argc, char** argv) {
       return kExitCompileError;
     }
   } catch (const rc::CompileError& error) {
-    std::cerr << error.pos().file << ":" << error.pos().line << ": error: " << error.what() << "\n";
+    // Line 0 means the problem is the file as a whole (it cannot be opened).
+    std::cerr << error.pos().file;
+    if (error.pos().line > 0) std::cerr << ":" << error.pos().line;
+    std::cerr << ": error: " << error.what() << "\n";
     return kExitCompileError;
   }
   return 0;
