@@ -13,6 +13,9 @@ namespace {
 constexpr size_t kBitmapFileHeaderSize = 14;
 constexpr size_t kBitsOffsetField = 10;
 constexpr size_t kInfoHeaderSize = 40;
+// Field offsets inside BITMAPINFOHEADER.
+constexpr size_t kBitCountField = 14;
+constexpr size_t kClrUsedField = 32;
 constexpr size_t kPaletteEntrySize = 4;
 constexpr uint16_t kIcoType = 1;
 constexpr size_t kIcoDirectorySize = 6;
@@ -38,8 +41,8 @@ size_t headerAndPaletteSize(const std::vector<unsigned char>& bytes, size_t star
   uint32_t headerSize = 0, clrUsed = 0;
   uint16_t bitCount = 0;
   if (!reader.seek(start) || !reader.readU32(headerSize)) return 0;
-  if (!reader.seek(start + 14) || !reader.readU16(bitCount)) return 0;
-  if (!reader.seek(start + 32) || !reader.readU32(clrUsed)) return 0;
+  if (!reader.seek(start + kBitCountField) || !reader.readU16(bitCount)) return 0;
+  if (!reader.seek(start + kClrUsedField) || !reader.readU32(clrUsed)) return 0;
   size_t colours = clrUsed != 0 ? clrUsed : (bitCount <= 8 ? (size_t{1} << bitCount) : 0);
   return headerSize + colours * kPaletteEntrySize;
 }
@@ -96,7 +99,7 @@ IconFile loadIconFile(const std::string& path, const SourcePos& pos) {
     if (!layer::decodeIconImage(data, info.size, image)) failAt(pos, which + " is not a valid icon bitmap");
     // Older files leave these two zero; the image's own header has them.
     if (info.planes == 0) info.planes = 1;
-    if (info.bitCount == 0) info.bitCount = static_cast<uint16_t>(data[14] | (data[15] << 8));
+    if (info.bitCount == 0) info.bitCount = static_cast<uint16_t>(data[kBitCountField] | (data[kBitCountField + 1] << 8));
     icon.infos.push_back(info);
     icon.images.emplace_back(data, data + info.size);
   }
