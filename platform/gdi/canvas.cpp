@@ -14,9 +14,9 @@ namespace layer {
 namespace {
 
 constexpr Color kInvertMask = 0xFFFFFF;
-// Coverage is blended in (approximately) linear light with this gamma, so
-// grey edges of glyphs and icons keep their weight on light and dark grounds
-// alike; 1.8 sits between plain sRGB blending (too bold) and full 2.2 (thin).
+// Coverage is blended in a light gamma: full linear-light blending (2.2)
+// thins dark text on the light classic greys at dialog sizes, plain sRGB
+// blending (1.0) makes edges a little heavy; 1.25 keeps the stems firm.
 constexpr double kBlendGamma = 1.25;
 constexpr int kLinearLevels = 4096;
 

@@ -106,14 +106,9 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
     // Source coordinates are the source DC's logical ones: shift by its origin.
     const Point srcOrigin = src->canvas.origin();
     const Rect from = Rect::fromPointSize({x1 + srcOrigin.x, y1 + srcOrigin.y}, {cx, cy});
-    if (&src->canvas.surface() == &dst->canvas.surface()) {
-        // Copying within one surface: go through a copy so the source is read before it is overwritten.
-        Surface snapshot(cx, cy);
-        snapshot.copyFrom(src->canvas.surface(), from, {0, 0});
-        dst->canvas.blit(snapshot, snapshot.bounds(), {x, y});
-    } else {
-        dst->canvas.blit(src->canvas.surface(), from, {x, y});
-    }
+    // Surface::copyFrom copies overlapping areas of one surface correctly, so a
+    // DC may blit onto itself.
+    dst->canvas.blit(src->canvas.surface(), from, {x, y});
     return TRUE;
 }
 
