@@ -19,7 +19,7 @@ TEST(Canvas, FillOutsideClipChangesNothing) {
     EXPECT_EQ(countInk(s, s.bounds(), kGround), 0);
     c.fillRect({-5, -5, 100, 100}, kInk);
     EXPECT_EQ(countInk(s, {10, 10, 30, 30}, kGround), 400);
-    EXPECT_EQ(countInk(s, {10, 10, 30, 30}, kGround, true), 0);
+    EXPECT_EQ(countInk(s, {10, 10, 30, 30}, kGround, gditest::Area::Outside), 0);
 }
 
 TEST(Canvas, OriginMovesClientCoordinates) {

@@ -5,12 +5,14 @@
 
 namespace gditest {
 
-// Pixels inside r (or outside it, when outside is set) that differ from background.
-inline int countInk(const layer::Surface& s, layer::Rect r, layer::Color background, bool outside = false) {
+enum class Area { Inside, Outside };
+
+// Pixels inside r (or outside it) that differ from background.
+inline int countInk(const layer::Surface& s, layer::Rect r, layer::Color background, Area area = Area::Inside) {
     int n = 0;
     for (int y = 0; y < s.height(); ++y)
         for (int x = 0; x < s.width(); ++x)
-            if (r.contains({x, y}) != outside && s.pixel(x, y) != background) ++n;
+            if (r.contains({x, y}) == (area == Area::Inside) && s.pixel(x, y) != background) ++n;
     return n;
 }
 

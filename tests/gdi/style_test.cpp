@@ -123,7 +123,7 @@ TEST_F(StyleTest, WarningIcon) {
     EXPECT_EQ(at(10 + 16, 4 + 14), colors::black);         // the bar of the "!"
     EXPECT_EQ(at(10 + 16, 4 + 24), colors::black);         // its dot
     EXPECT_EQ(at(10 + 1, 4 + 1), kGround);                 // corner outside
-    EXPECT_EQ(gditest::countInk(surface, {10, 4, 42, 36}, kGround, true), 0);
+    EXPECT_EQ(gditest::countInk(surface, {10, 4, 42, 36}, kGround, gditest::Area::Outside), 0);
 }
 
 TEST_F(StyleTest, TooltipAndMenuColours) {

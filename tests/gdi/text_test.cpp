@@ -34,13 +34,13 @@ TEST_F(TextTest, InkStaysInsideItsBox) {
     const Rect box{20, 20, 70, 40}; // narrower than the text: clipped, never spilling
     canvas.drawText(box, "A long line of text that does not fit", font, colors::black, kOneLine);
     EXPECT_GT(countInk(surface, box, kGround), 30);
-    EXPECT_EQ(countInk(surface, box, kGround, true), 0);
+    EXPECT_EQ(countInk(surface, box, kGround, gditest::Area::Outside), 0);
 }
 
 TEST_F(TextTest, NoClipLetsTextOutOfTheBox) {
     const Rect box{20, 20, 70, 40};
     canvas.drawText(box, "A long line of text that does not fit", font, colors::black, kOneLine | TextFormat::NoClip);
-    EXPECT_GT(countInk(surface, box, kGround, true), 0);
+    EXPECT_GT(countInk(surface, box, kGround, gditest::Area::Outside), 0);
 }
 
 TEST_F(TextTest, CentredAndRightAlignment) {
@@ -105,7 +105,7 @@ TEST_F(TextTest, WordWrapDrawsTwoLinesInTheBox) {
     const Rect secondLine{box.left, firstLine.bottom, box.right, firstLine.bottom + font.height()};
     EXPECT_GT(countInk(surface, firstLine, kGround), 20);
     EXPECT_GT(countInk(surface, secondLine, kGround), 20);
-    EXPECT_EQ(countInk(surface, box, kGround, true), 0);
+    EXPECT_EQ(countInk(surface, box, kGround, gditest::Area::Outside), 0);
 }
 
 TEST_F(TextTest, AWordLongerThanTheBoxIsBrokenNotLost) {
