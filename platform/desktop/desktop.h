@@ -68,4 +68,29 @@ void acknowledgeMarker(const MSG& msg);
 void ensureConnected();
 void disconnect();
 
+// ---- For the automation client (tools/dlgclient), beside the calls above.
+
+// True when this process is on a desktop (its directory was accepted).
+bool isConnected();
+// The desktop directory in use (empty before ensureConnected).
+std::string desktopDirectory();
+
+// Bounds every wait of this process for another (sends included): the
+// client must never hang on a program that stopped answering. -1, the
+// default, waits as long as the other process lives, as Win32 does.
+void setWaitLimit(int timeoutMs);
+
+// Posts a marker behind what this process posted to `target`'s process and
+// waits until that process dispatched it, or showed a dialog box (a message
+// box, or another modal loop) before it got there.
+enum class MarkerOutcome { Handled, ModalShown, ProcessEnded, TimedOut, NoWindow };
+MarkerOutcome waitUntilHandled(HWND target, int timeoutMs);
+
+// Moves the pointer of `control`'s process onto the control's centre, as
+// real pointer motion through that process's queue.
+bool movePointerOnto(HWND control);
+
+// Saves a top-level window of another process as PNG at `path` (absolute).
+bool saveRemoteWindowPng(HWND topLevel, const std::string& path);
+
 }  // namespace layer::desktop

@@ -1,0 +1,35 @@
+// The desktop's state in this process, shared by the calls of desktop.h
+// (desktop.cpp) and the service that answers peers (local_service.cpp).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "desktop/endpoint.h"
+#include "desktop/window_directory.h"
+
+namespace layer::desktop {
+
+struct DesktopState {
+  bool attempted = false;  // ensureConnected ran (it runs once)
+  bool connected = false;
+  std::string directory;
+  int slot = 0;  // 0 without a desktop: handles are then only local
+  uint32_t nextWindowNumber = 1;
+  Endpoint endpoint;
+  std::map<HWND, StoredEntry> published;  // this process's top-level windows
+  std::map<uint32_t, ReplyTarget> pendingMarkers;  // by marker number
+  uint32_t nextMarker = 1;
+  int waitLimitMs = -1;
+};
+
+DesktopState& desktopState();
+
+// Answers what peers ask of this process's windows.
+RequestServer& localService();
+
+// Answers every marker still waiting, with the given reply flags.
+void releasePendingMarkers(uint32_t flags);
+
+}  // namespace layer::desktop

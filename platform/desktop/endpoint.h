@@ -1,0 +1,105 @@
+// This process's endpoint: a listening Unix socket in the desktop directory,
+// the connections to and from peers, and the request/answer machinery on top
+// of the frames. Everything runs on the one thread, driven by
+// layer::waitForEvents: a request that arrives is served as soon as the
+// process waits (in its message loop or inside a call of its own), which is
+// what makes nested replies work. Every peer's uid is checked with
+// SO_PEERCRED when a connection is made, in either direction.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/frame.h"
+#include "user/event_loop.h"
+
+namespace layer::desktop {
+
+struct Connection;
+
+// Where an answer goes; it may be used later (a marker is answered when the
+// posted messages before it were dispatched). Answers to a connection that
+// closed meanwhile are dropped.
+struct ReplyTarget {
+  std::weak_ptr<Connection> connection;
+  uint32_t sequence = 0;
+};
+
+// What the endpoint hands the requests and posts of peers to.
+class RequestServer {
+ public:
+  virtual ~RequestServer() = default;
+  // Requests (every type but Post) must be answered through Endpoint::answer.
+  virtual void serve(const Frame& request, const ReplyTarget& replyTo) = 0;
+};
+
+enum class CallOutcome {
+  Replied,      // `reply` holds the answer
+  PeerGone,     // the peer closed or died before it answered
+  TimedOut,     // no answer within the time given
+  Unreachable,  // nobody listens there, or the listener is a stranger
+};
+
+class Endpoint {
+ public:
+  Endpoint() = default;
+  Endpoint(const Endpoint&) = delete;
+  Endpoint& operator=(const Endpoint&) = delete;
+  ~Endpoint();
+
+  // Listens at `socketPath` and serves what arrives with `server`.
+  bool listen(const std::string& socketPath, RequestServer& server, std::string& error);
+  // Closes every connection and removes the socket.
+  void shutDown();
+  bool isListening() const { return listenFd_ >= 0; }
+
+  // Sends a request to the endpoint at `peerPath`, held by `peerPid` (0: any
+  // process of this user), and waits for its answer while serving others.
+  // `timeoutMs` < 0 waits as long as the peer lives.
+  CallOutcome call(const std::string& peerPath, pid_t peerPid, Frame request, Frame& reply, int timeoutMs);
+
+  // A frame that needs no answer (a post). False when it could not be written.
+  bool sendOneWay(const std::string& peerPath, pid_t peerPid, Frame frame);
+
+  // Answers a request served earlier.
+  void answer(const ReplyTarget& target, Frame reply);
+
+  // Writes raw bytes to a peer, as a broken or hostile peer would (tests).
+  bool sendRawForTest(const std::string& peerPath, const std::vector<unsigned char>& bytes);
+
+ private:
+  struct Waiter {
+    Connection* connection = nullptr;
+    uint32_t sequence = 0;
+    bool done = false;
+    bool gone = false;
+    Frame reply;
+  };
+
+  std::shared_ptr<Connection> connectTo(const std::string& peerPath, pid_t peerPid);
+  std::shared_ptr<Connection> adopt(int fd, pid_t peerPid, const std::string& label);
+  void acceptPeers();
+  void readFrom(const std::shared_ptr<Connection>& connection);
+  void handleFrame(const std::shared_ptr<Connection>& connection, const Frame& frame);
+  bool writeFrame(const std::shared_ptr<Connection>& connection, const Frame& frame);
+  bool writeBytes(const std::shared_ptr<Connection>& connection, const std::vector<unsigned char>& bytes);
+  void closeConnection(const std::shared_ptr<Connection>& connection);
+
+  int listenFd_ = -1;
+  WatchId listenWatch_ = 0;
+  std::string socketPath_;
+  RequestServer* server_ = nullptr;
+  uint32_t nextSequence_ = 1;
+  std::map<std::string, std::shared_ptr<Connection>> outgoing_;  // by peer socket path
+  std::vector<std::shared_ptr<Connection>> all_;
+  std::vector<Waiter*> waiters_;
+};
+
+// One line on standard error, prefixed so that it is clear where it comes from.
+void logDesktop(const std::string& line);
+
+}  // namespace layer::desktop

@@ -1,0 +1,70 @@
+// The wire format between the endpoints of one desktop. Every frame is a
+// fixed 48-byte header and a bounded payload (only text travels as payload).
+// All integers are little-endian. A reader validates every field before it
+// uses any of them: a frame that fails is dropped with a line on standard
+// error, and a header that cannot be trusted ends the connection, because
+// after it the stream can no longer be split into frames.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace layer::desktop {
+
+constexpr uint32_t kFrameMagic = 0x464C4744;  // "DGLF" read as little-endian bytes
+constexpr uint16_t kFrameVersion = 1;
+constexpr size_t kFrameHeaderSize = 48;
+constexpr size_t kMaxPayload = 64 * 1024;  // the longest text that crosses
+
+enum class FrameType : uint16_t {
+  Send = 1,       // a sent message; answered by a Reply
+  Reply = 2,      // the answer to any request, matched by sequence
+  Post = 3,       // a posted message; no answer
+  Marker = 4,     // "tell me when this process dispatched what I posted"; answered late
+  FindChild = 5,  // the child of hwnd with control id wparam; answered with its handle
+  Pointer = 6,    // move the pointer onto the centre of hwnd; answered when queued
+  Shot = 7,       // save hwnd's pixels to the path in the payload; answered with 1 or 0
+};
+constexpr uint16_t kFirstFrameType = 1;
+constexpr uint16_t kLastFrameType = 7;
+
+// Flags of a Reply.
+constexpr uint32_t kReplyNotDelivered = 0x1;  // no such window, or the message was refused
+constexpr uint32_t kReplyModalShown = 0x2;    // a marker released because a dialog box showed
+constexpr uint32_t kKnownReplyFlags = kReplyNotDelivered | kReplyModalShown;
+
+struct Frame {
+  FrameType type = FrameType::Send;
+  uint32_t flags = 0;
+  uint32_t sequence = 0;
+  uint32_t hwnd = 0;
+  uint32_t msg = 0;
+  uint64_t wparam = 0;
+  uint64_t lparam = 0;
+  std::string payload;
+};
+
+// The bytes of a frame; the payload must not exceed kMaxPayload.
+std::vector<unsigned char> encodeFrame(const Frame& frame);
+
+// What a reader makes of the bytes it has so far.
+enum class DecodeStatus {
+  NeedMore,    // not a whole frame yet
+  Complete,    // `frame` holds a valid frame of `consumed` bytes
+  BadContent,  // a whole frame of `consumed` bytes arrived but is not valid: drop it
+  BadHeader,   // magic, version or length are wrong: the stream is lost
+};
+struct DecodeResult {
+  DecodeStatus status = DecodeStatus::NeedMore;
+  size_t consumed = 0;
+  std::string problem;  // for the log line
+};
+DecodeResult decodeFrame(const unsigned char* data, size_t size, Frame& frame);
+
+// Checks the fields that depend on the type (which messages may carry a
+// payload, which flags a type may have). Empty when valid.
+std::string checkFrame(const Frame& frame);
+
+}  // namespace layer::desktop

@@ -1,0 +1,170 @@
+// The answers this process gives its peers: what they send and post to its
+// windows goes through the ordinary Win32 calls, so a window procedure cannot
+// tell a message from another process from one of its own. This runs only
+// while the process waits (its message loop, or a send of its own), which is
+// where Win32 delivers sent messages too.
+#include <cstring>
+#include <vector>
+
+#include "desktop/desktop.h"
+#include "desktop/desktop_state.h"
+#include "desktop/message_crossing.h"
+#include "display/display.h"
+#include "user/window.h"
+
+namespace layer::desktop {
+namespace {
+
+// lParam of a posted marker: tells a real marker from a stray message.
+constexpr LPARAM kMarkerTag = 0x4D4B;
+
+HWND handleOf(uint32_t value) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(value)); }
+
+Frame notDelivered() {
+  Frame reply;
+  reply.flags = kReplyNotDelivered;
+  return reply;
+}
+
+Frame answerSend(const Frame& request) {
+  HWND hwnd = handleOf(request.hwnd);
+  Frame reply;
+  switch (classifyMessage(request.msg)) {
+    case Crossing::Refused:
+      logDesktop("refused message " + std::to_string(request.msg) + " from another process: it carries a pointer");
+      return notDelivered();
+    case Crossing::TextIn:
+      reply.lparam = static_cast<uint64_t>(
+          SendMessageA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(request.payload.c_str())));
+      return reply;
+    case Crossing::TextOut: {
+      const size_t room = request.wparam > kMaxPayload + 1 ? kMaxPayload + 1 : request.wparam;
+      std::vector<char> text(room + 1, '\0');
+      LRESULT count = SendMessageA(hwnd, WM_GETTEXT, room, reinterpret_cast<LPARAM>(text.data()));
+      reply.payload.assign(text.data(), strnlen(text.data(), room));
+      reply.lparam = static_cast<uint64_t>(count);
+      return reply;
+    }
+    case Crossing::Plain:
+      break;
+  }
+  reply.lparam = static_cast<uint64_t>(
+      SendMessageA(hwnd, request.msg, static_cast<WPARAM>(request.wparam), static_cast<LPARAM>(request.lparam)));
+  return reply;
+}
+
+Frame answerFindChild(const Window& parent, const Frame& request) {
+  Frame reply;
+  for (const Window* child : parent.children) {
+    if (child->id == request.wparam && !child->destroying) {
+      reply.lparam = reinterpret_cast<uintptr_t>(child->handle);
+      break;
+    }
+  }
+  return reply;
+}
+
+Frame answerPointer(Window& control) {
+  Window* top = topLevelOf(control);
+  if (top == nullptr) return notDelivered();
+  const Point origin = clientOriginOnSurface(control);
+  const Rect client = clientRectOf(control);
+  PointerEvent event;
+  event.action = PointerAction::Move;
+  event.position = Point{origin.x + client.width() / 2, origin.y + client.height() / 2};
+  event.time = GetTickCount();
+  deliverPointerEvent(top->handle, event);
+  return Frame{};
+}
+
+Frame answerShot(const Frame& request) {
+  Frame reply;
+  reply.lparam = saveWindowPng(handleOf(request.hwnd), request.payload) ? 1 : 0;
+  return reply;
+}
+
+class LocalService : public RequestServer {
+ public:
+  void serve(const Frame& request, const ReplyTarget& replyTo) override {
+    Endpoint& endpoint = desktopState().endpoint;
+    Window* window = findLocalWindow(handleOf(request.hwnd));
+    if (window == nullptr) {
+      if (request.type != FrameType::Post) endpoint.answer(replyTo, notDelivered());
+      return;
+    }
+    switch (request.type) {
+      case FrameType::Send:
+        endpoint.answer(replyTo, answerSend(request));
+        return;
+      case FrameType::Post:
+        servePost(request);
+        return;
+      case FrameType::Marker:
+        serveMarker(request, replyTo);
+        return;
+      case FrameType::FindChild:
+        endpoint.answer(replyTo, answerFindChild(*window, request));
+        return;
+      case FrameType::Pointer:
+        endpoint.answer(replyTo, answerPointer(*window));
+        return;
+      case FrameType::Shot:
+        endpoint.answer(replyTo, answerShot(request));
+        return;
+      case FrameType::Reply:
+        return;  // the endpoint matched it already
+    }
+  }
+
+ private:
+  static void servePost(const Frame& request) {
+    if (classifyMessage(request.msg) != Crossing::Plain) {
+      logDesktop("refused a posted message " + std::to_string(request.msg) + " from another process");
+      return;
+    }
+    PostMessageA(handleOf(request.hwnd), request.msg, static_cast<WPARAM>(request.wparam),
+                 static_cast<LPARAM>(request.lparam));
+  }
+
+  // The marker goes through the queue behind whatever the client posted
+  // before it, and is answered when DispatchMessageA reaches it.
+  static void serveMarker(const Frame& request, const ReplyTarget& replyTo) {
+    DesktopState& state = desktopState();
+    const uint32_t number = state.nextMarker++;
+    if (!PostMessageA(handleOf(request.hwnd), kMarkerMessage, number, kMarkerTag)) {
+      state.endpoint.answer(replyTo, notDelivered());
+      return;
+    }
+    state.pendingMarkers[number] = replyTo;
+  }
+};
+
+}  // namespace
+
+RequestServer& localService() {
+  static LocalService service;
+  return service;
+}
+
+void acknowledgeMarker(const MSG& msg) {
+  if (msg.message != kMarkerMessage || msg.lParam != kMarkerTag) return;
+  DesktopState& state = desktopState();
+  auto found = state.pendingMarkers.find(static_cast<uint32_t>(msg.wParam));
+  if (found == state.pendingMarkers.end()) return;  // released earlier by a dialog box
+  ReplyTarget target = found->second;
+  state.pendingMarkers.erase(found);
+  state.endpoint.answer(target, Frame{});
+}
+
+void releasePendingMarkers(uint32_t flags) {
+  DesktopState& state = desktopState();
+  auto pending = std::move(state.pendingMarkers);
+  state.pendingMarkers.clear();
+  for (auto& [number, target] : pending) {
+    Frame reply;
+    reply.flags = flags;
+    state.endpoint.answer(target, reply);
+  }
+}
+
+}  // namespace layer::desktop

@@ -1,0 +1,146 @@
+// Calls on windows of other processes: send, post, child lookup and the
+// automation client's requests. Each finds the process behind the handle
+// from the handle's slot, then asks that process's endpoint.
+#include <cstring>
+
+#include "desktop/desktop.h"
+#include "desktop/desktop_state.h"
+#include "desktop/message_crossing.h"
+#include "desktop/paths.h"
+#include "desktop/process_slots.h"
+
+namespace layer::desktop {
+namespace {
+
+uint32_t handleValue(HWND hwnd) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hwnd)); }
+
+// The endpoint and process of a foreign handle; false when nobody lives there.
+bool findPeer(HWND hwnd, std::string& path, pid_t& pid) {
+  DesktopState& state = desktopState();
+  const uintptr_t value = reinterpret_cast<uintptr_t>(hwnd);
+  if (!state.connected || value == 0 || value > 0xFFFFFFFFu || isLocalHandle(hwnd)) return false;
+  const int slot = slotOfHandle(value);
+  ProcessIdentity holder;
+  if (!readLiveSlot(state.directory, slot, holder)) return false;
+  path = endpointPath(state.directory, slot);
+  pid = holder.pid;
+  return true;
+}
+
+// Asks the process behind `request.hwnd`; false unless it answered and the
+// window was there.
+bool askPeer(Frame request, Frame& reply, int timeoutMs) {
+  ensureConnected();
+  std::string path;
+  pid_t pid = 0;
+  HWND hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(request.hwnd));
+  if (!findPeer(hwnd, path, pid)) return false;
+  CallOutcome outcome = desktopState().endpoint.call(path, pid, std::move(request), reply, timeoutMs);
+  return outcome == CallOutcome::Replied && (reply.flags & kReplyNotDelivered) == 0;
+}
+
+int waitLimit() { return desktopState().waitLimitMs; }
+
+}  // namespace
+
+LRESULT sendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool& delivered) {
+  delivered = false;
+  const Crossing crossing = classifyMessage(msg);
+  if (crossing == Crossing::Refused) return 0;
+  Frame request;
+  request.type = FrameType::Send;
+  request.hwnd = handleValue(hwnd);
+  request.msg = msg;
+  request.wparam = wParam;
+  request.lparam = static_cast<uint64_t>(lParam);
+  char* textOut = nullptr;
+  size_t roomOut = 0;
+  if (crossing == Crossing::TextIn) {
+    const char* text = reinterpret_cast<const char*>(lParam);
+    if (text != nullptr) request.payload.assign(text, strnlen(text, kMaxPayload));
+    request.lparam = 0;
+  } else if (crossing == Crossing::TextOut) {
+    textOut = reinterpret_cast<char*>(lParam);
+    roomOut = textOut == nullptr ? 0 : wParam;
+    request.wparam = roomOut > kMaxPayload + 1 ? kMaxPayload + 1 : roomOut;
+    request.lparam = 0;
+  }
+  Frame reply;
+  if (!askPeer(std::move(request), reply, waitLimit())) return 0;
+  delivered = true;
+  if (crossing != Crossing::TextOut) return static_cast<LRESULT>(reply.lparam);
+  if (roomOut == 0) return 0;
+  const size_t copied = reply.payload.size() < roomOut ? reply.payload.size() : roomOut - 1;
+  std::memcpy(textOut, reply.payload.data(), copied);
+  textOut[copied] = '\0';
+  return static_cast<LRESULT>(copied);
+}
+
+bool postRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  ensureConnected();
+  if (classifyMessage(msg) != Crossing::Plain) return false;
+  std::string path;
+  pid_t pid = 0;
+  if (!findPeer(hwnd, path, pid)) return false;
+  Frame frame;
+  frame.type = FrameType::Post;
+  frame.hwnd = handleValue(hwnd);
+  frame.msg = msg;
+  frame.wparam = wParam;
+  frame.lparam = static_cast<uint64_t>(lParam);
+  return desktopState().endpoint.sendOneWay(path, pid, std::move(frame));
+}
+
+HWND findRemoteChild(HWND parent, int id) {
+  if (id < 0 || id > 0xFFFF) return nullptr;
+  Frame request;
+  request.type = FrameType::FindChild;
+  request.hwnd = handleValue(parent);
+  request.wparam = static_cast<uint64_t>(id);
+  Frame reply;
+  if (!askPeer(std::move(request), reply, waitLimit())) return nullptr;
+  return reinterpret_cast<HWND>(static_cast<uintptr_t>(reply.lparam & 0xFFFFFFFFu));
+}
+
+MarkerOutcome waitUntilHandled(HWND target, int timeoutMs) {
+  ensureConnected();
+  std::string path;
+  pid_t pid = 0;
+  if (!findPeer(target, path, pid)) return MarkerOutcome::NoWindow;
+  Frame request;
+  request.type = FrameType::Marker;
+  request.hwnd = handleValue(target);
+  Frame reply;
+  switch (desktopState().endpoint.call(path, pid, std::move(request), reply, timeoutMs)) {
+    case CallOutcome::Replied:
+      if ((reply.flags & kReplyNotDelivered) != 0) return MarkerOutcome::NoWindow;
+      return (reply.flags & kReplyModalShown) != 0 ? MarkerOutcome::ModalShown : MarkerOutcome::Handled;
+    case CallOutcome::PeerGone:
+      return MarkerOutcome::ProcessEnded;
+    case CallOutcome::TimedOut:
+      return MarkerOutcome::TimedOut;
+    case CallOutcome::Unreachable:
+      break;
+  }
+  return MarkerOutcome::NoWindow;
+}
+
+bool movePointerOnto(HWND control) {
+  Frame request;
+  request.type = FrameType::Pointer;
+  request.hwnd = handleValue(control);
+  Frame reply;
+  return askPeer(std::move(request), reply, waitLimit());
+}
+
+bool saveRemoteWindowPng(HWND topLevel, const std::string& path) {
+  if (path.empty() || path[0] != '/' || path.size() > kMaxPayload) return false;
+  Frame request;
+  request.type = FrameType::Shot;
+  request.hwnd = handleValue(topLevel);
+  request.payload = path;
+  Frame reply;
+  return askPeer(std::move(request), reply, waitLimit()) && reply.lparam == 1;
+}
+
+}  // namespace layer::desktop
