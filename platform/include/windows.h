@@ -289,6 +289,11 @@ typedef struct _PROCESS_INFORMATION {
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 
+/* WM_NCHITTEST results: HTTRANSPARENT passes the point to the window beneath */
+#define HTTRANSPARENT (-1)
+#define HTNOWHERE 0
+#define HTCLIENT 1
+
 /* wParam of WM_ACTIVATE */
 #define WA_INACTIVE 0
 #define WA_ACTIVE 1
