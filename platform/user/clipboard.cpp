@@ -1,0 +1,18 @@
+// The clipboard, on top of the display.
+
+#include "user/clipboard.h"
+
+#include "display/display.h"
+
+namespace layer {
+
+void setClipboardText(const std::string& text) { display().setClipboardText(text); }
+
+bool clipboardText(std::string& text) {
+  text.clear();
+  if (display().clipboardText(text)) return true;
+  text.clear();
+  return false;
+}
+
+}  // namespace layer

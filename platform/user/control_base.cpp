@@ -1,0 +1,42 @@
+// Glue shared by the built-in controls, and their one registration call.
+
+#include "user/control_base.h"
+
+#include "gdi/font.h"
+
+namespace layer {
+
+std::optional<LRESULT> handleFontMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Window* window = findLocalWindow(hwnd);
+  if (!window) return std::nullopt;
+  if (message == WM_SETFONT) {
+    window->font = reinterpret_cast<HFONT>(wParam);
+    if (LOWORD(lParam)) repaint(hwnd);
+    return 0;
+  }
+  if (message == WM_GETFONT) return reinterpret_cast<LRESULT>(window->font);
+  return std::nullopt;
+}
+
+const Font& controlFont(HWND hwnd) {
+  Window* window = findLocalWindow(hwnd);
+  return fontOf(window ? window->font : nullptr);
+}
+
+DWORD styleOf(HWND hwnd) {
+  Window* window = findLocalWindow(hwnd);
+  return window ? window->style : 0;
+}
+
+bool hasFocus(HWND hwnd) { return hwnd && GetFocus() == hwnd; }
+
+void notifyParent(HWND hwnd, WORD code) {
+  Window* window = findLocalWindow(hwnd);
+  if (!window || !window->parent) return;
+  const WORD id = static_cast<WORD>(window->id);
+  SendMessageA(window->parent->handle, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(hwnd));
+}
+
+void repaint(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
+
+}  // namespace layer

@@ -1,0 +1,83 @@
+// What every built-in control shares: its private state hung on the window
+// at WM_NCCREATE and freed at WM_NCDESTROY, the font given by WM_SETFONT,
+// painting through the gdi canvas behind BeginPaint, and WM_COMMAND
+// notifications to the parent. Each control's own file (button.cpp,
+// edit.cpp, static.cpp) holds its state, paint and input; this is the glue.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+
+#include "gdi/canvas.h"
+#include "gdi/dc.h"
+#include "user/window.h"
+
+namespace layer {
+
+class Font;
+
+// Each control class registers itself; registerBuiltInControls calls them.
+void registerButtonClass();
+void registerEditClass();
+void registerStaticClass();
+
+// The state a control allocated at WM_NCCREATE, or null before that, after
+// WM_NCDESTROY, and for windows of other classes' making.
+template <typename State>
+State* controlStateOf(HWND hwnd) {
+  Window* window = findLocalWindow(hwnd);
+  return window ? static_cast<State*>(window->controlData) : nullptr;
+}
+
+// WM_NCCREATE / WM_NCDESTROY: hang a new State on the window, and free it.
+template <typename State>
+State* attachControlState(HWND hwnd) {
+  Window* window = findLocalWindow(hwnd);
+  if (!window) return nullptr;
+  auto* state = new State();
+  window->controlData = state;
+  return state;
+}
+template <typename State>
+void detachControlState(HWND hwnd) {
+  Window* window = findLocalWindow(hwnd);
+  if (!window) return;
+  delete static_cast<State*>(window->controlData);
+  window->controlData = nullptr;
+}
+
+// WM_SETFONT (redraws when lParam asks) and WM_GETFONT; nothing otherwise.
+std::optional<LRESULT> handleFontMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The font the control paints with (the dialog font until WM_SETFONT).
+const Font& controlFont(HWND hwnd);
+
+// The control's style bits and whether it has the keyboard focus.
+DWORD styleOf(HWND hwnd);
+bool hasFocus(HWND hwnd);
+
+// Sends WM_COMMAND (the control's id, `code`) to the parent. The parent may
+// destroy the control while handling it, so callers touch no state after.
+void notifyParent(HWND hwnd, WORD code);
+
+// Asks for the whole control to be painted again.
+void repaint(HWND hwnd);
+
+// WM_PAINT: BeginPaint, `paint(canvas, clientRect)` on the canvas behind the
+// paint DC, EndPaint.
+template <typename Paint>
+void paintControl(HWND hwnd, Paint&& paint) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  Window* window = findLocalWindow(hwnd);
+  if (Canvas* canvas = dc ? canvasOfDC(dc) : nullptr; canvas && window) {
+    paint(*canvas, clientRectOf(*window));
+  }
+  EndPaint(hwnd, &ps);
+}
+
+// The point a mouse message carries in lParam.
+inline Point pointOf(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
+}  // namespace layer
