@@ -41,7 +41,11 @@ bool equalsIgnoringCase(const std::string& a, const char* b) {
   return i == a.size() && b[i] == '\0';
 }
 
-void disconnectAtExit() { disconnect(); }
+// At exit the process leaves for good: nothing may join again afterwards.
+void disconnectAtExit() {
+  disconnect();
+  desktopState().attempted = true;
+}
 
 bool joinDesktop(DesktopState& state, std::string& error) {
   state.directory = resolveDesktopPath();
@@ -74,14 +78,21 @@ void ensureConnected() {
                " (windows of other processes stay out of reach)");
     return;
   }
-  std::atexit(disconnectAtExit);
+  static bool exitHandlerSet = false;
+  if (!exitHandlerSet) std::atexit(disconnectAtExit);
+  exitHandlerSet = true;
 }
 
+// Leaves the desktop. The next call that needs it joins again, reading
+// DLG_DESKTOP anew: a test process that drives programs uses one private
+// desktop per test case.
 void disconnect() {
   DesktopState& state = desktopState();
+  state.attempted = false;
   if (!state.connected) return;
   state.connected = false;
   for (auto& [hwnd, stored] : state.published) removeWindowEntry(state.directory, hwnd);
+  releasePendingMarkers(kReplyNotDelivered);
   state.endpoint.shutDown();
   releaseSlot(state.directory, state.slot);
 }

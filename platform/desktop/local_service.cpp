@@ -93,9 +93,14 @@ class LocalService : public RequestServer {
       return;
     }
     switch (request.type) {
-      case FrameType::Send:
-        endpoint.answer(replyTo, answerSend(request));
+      case FrameType::Send: {
+        // InSendMessage is TRUE for the receiving window procedure.
+        beginIncomingSend();
+        Frame reply = answerSend(request);
+        endIncomingSend();
+        endpoint.answer(replyTo, reply);
         return;
+      }
       case FrameType::Post:
         servePost(request);
         return;

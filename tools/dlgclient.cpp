@@ -1,0 +1,246 @@
+#include "dlgclient.h"
+
+#include <poll.h>
+
+#include <chrono>
+#include <vector>
+
+#include "desktop/desktop.h"
+#include "kernel/codepage.h"
+
+namespace dlgclient {
+namespace {
+
+namespace desktop = layer::desktop;
+using Clock = std::chrono::steady_clock;
+
+// How often the window directory is looked at while waiting for a window.
+constexpr int kPollIntervalMs = 10;
+// The longest text read back from a control.
+constexpr int kTextBufferSize = 64 * 1024 + 1;
+constexpr int kMessageBoxTextId = 0xFFFF;
+constexpr const char* kDialogClass = "#32770";
+constexpr const char* kTooltipClass = "tooltips_class32";
+
+bool equalsIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The newest visible top-level window that `matches` accepts.
+template <typename Match>
+const desktop::TopLevelEntry* newest(const std::vector<desktop::TopLevelEntry>& entries, Match matches) {
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    if (it->visible && matches(*it)) return &*it;
+  }
+  return nullptr;
+}
+
+// Calls `attempt` until it succeeds or the time is up.
+template <typename Attempt>
+bool retryUntil(int timeoutMs, Attempt attempt) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (attempt()) return true;
+    if (Clock::now() >= deadline) return false;
+    poll(nullptr, 0, kPollIntervalMs);
+  }
+}
+
+std::string secondsOf(int timeoutMs) {
+  const int tenths = (timeoutMs + 50) / 100;
+  return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "") + " s";
+}
+
+std::string quoted(const std::string& caption) { return "\"" + caption + "\""; }
+
+std::string readText(HWND hwnd) {
+  std::vector<char> buffer(kTextBufferSize, '\0');
+  SendMessageA(hwnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()));
+  return layer::utf8FromCp1252(buffer.data());
+}
+
+}  // namespace
+
+Client::Client(int timeoutMs) { setTimeout(timeoutMs); }
+
+void Client::setTimeout(int timeoutMs) {
+  timeoutMs_ = timeoutMs;
+  desktop::setWaitLimit(timeoutMs);
+}
+
+bool Client::fail(const std::string& message) {
+  error_ = message;
+  return false;
+}
+
+std::vector<WindowInfo> Client::windows() {
+  std::vector<WindowInfo> list;
+  for (const auto& entry : desktop::listTopLevel()) {
+    list.push_back(WindowInfo{entry.handle, entry.pid, layer::utf8FromCp1252(entry.className),
+                              layer::utf8FromCp1252(entry.caption), entry.visible, entry.owner});
+  }
+  return list;
+}
+
+bool Client::findWindow(const std::string& caption, HWND& hwnd) {
+  const std::string wanted = layer::cp1252FromUtf8(caption);
+  const auto entries = desktop::listTopLevel();
+  const auto* entry = newest(entries, [&](const auto& e) { return equalsIgnoringCase(e.caption, wanted); });
+  if (entry == nullptr) return fail("no window with the caption " + quoted(caption));
+  hwnd = entry->handle;
+  return true;
+}
+
+bool Client::waitForWindow(const std::string& caption, HWND* found) {
+  HWND hwnd = nullptr;
+  if (!retryUntil(timeoutMs_, [&] { return findWindow(caption, hwnd); })) {
+    return fail("timed out after " + secondsOf(timeoutMs_) + " waiting for a window with the caption " +
+                quoted(caption));
+  }
+  if (found != nullptr) *found = hwnd;
+  return true;
+}
+
+bool Client::findControl(const std::string& caption, int id, HWND& control) {
+  HWND window = nullptr;
+  if (!findWindow(caption, window)) return false;
+  control = desktop::findRemoteChild(window, id);
+  if (control == nullptr) return fail("no control " + std::to_string(id) + " in the window " + quoted(caption));
+  return true;
+}
+
+bool Client::getText(const std::string& caption, int id, std::string& text) {
+  HWND control = nullptr;
+  if (!findControl(caption, id, control)) return false;
+  text = readText(control);
+  return true;
+}
+
+bool Client::setText(const std::string& caption, int id, const std::string& text) {
+  HWND control = nullptr;
+  if (!findControl(caption, id, control)) return false;
+  const std::string converted = layer::cp1252FromUtf8(text);
+  SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(converted.c_str()));
+  return true;
+}
+
+bool Client::getCheck(const std::string& caption, int id, int& state) {
+  HWND control = nullptr;
+  if (!findControl(caption, id, control)) return false;
+  state = static_cast<int>(SendMessageA(control, BM_GETCHECK, 0, 0));
+  return true;
+}
+
+bool Client::setCheck(const std::string& caption, int id, int state) {
+  HWND control = nullptr;
+  if (!findControl(caption, id, control)) return false;
+  SendMessageA(control, BM_SETCHECK, static_cast<WPARAM>(state), 0);
+  return true;
+}
+
+// Posts one message, then the marker behind it: posted messages keep their
+// order, so the marker's answer means the message was handled.
+bool Client::postAndWait(HWND target, UINT msg, WPARAM wParam, const std::string& what) {
+  if (!PostMessageA(target, msg, wParam, 0)) return fail("could not post " + what + ": the window is gone");
+  switch (desktop::waitUntilHandled(target, timeoutMs_)) {
+    case desktop::MarkerOutcome::Handled:
+    case desktop::MarkerOutcome::ModalShown:
+    case desktop::MarkerOutcome::ProcessEnded:
+      return true;
+    case desktop::MarkerOutcome::TimedOut:
+      return fail("timed out after " + secondsOf(timeoutMs_) + " waiting for " + what + " to be handled");
+    case desktop::MarkerOutcome::NoWindow:
+      break;
+  }
+  return fail("the window went away before " + what + " was handled");
+}
+
+bool Client::click(const std::string& caption, int id) {
+  HWND control = nullptr;
+  if (!findControl(caption, id, control)) return false;
+  return postAndWait(control, BM_CLICK, 0, "the click on " + std::to_string(id));
+}
+
+bool Client::command(const std::string& caption, int id) {
+  HWND window = nullptr;
+  if (!findWindow(caption, window)) return false;
+  return postAndWait(window, WM_COMMAND, MAKEWPARAM(id, 0), "command " + std::to_string(id));
+}
+
+bool Client::close(const std::string& caption) {
+  HWND window = nullptr;
+  if (!findWindow(caption, window)) return false;
+  return postAndWait(window, WM_CLOSE, 0, "WM_CLOSE");
+}
+
+bool Client::waitForMessageBox(const std::optional<std::string>& ownerCaption, MessageBoxInfo& box) {
+  HWND owner = nullptr;
+  if (ownerCaption && !findWindow(*ownerCaption, owner)) return false;
+  HWND found = nullptr;
+  const bool shown = retryUntil(timeoutMs_, [&] {
+    const auto entries = desktop::listTopLevel();
+    const auto* entry = newest(entries, [&](const auto& e) {
+      return equalsIgnoringCase(e.className, kDialogClass) && e.owner != nullptr &&
+             (owner == nullptr || e.owner == owner);
+    });
+    if (entry != nullptr) found = entry->handle;
+    return entry != nullptr;
+  });
+  if (!shown) {
+    return fail("timed out after " + secondsOf(timeoutMs_) + " waiting for a message box" +
+                (ownerCaption ? " of " + quoted(*ownerCaption) : std::string()));
+  }
+  box.handle = found;
+  box.caption = readText(found);
+  HWND text = desktop::findRemoteChild(found, kMessageBoxTextId);
+  box.text = text != nullptr ? readText(text) : std::string();
+  return true;
+}
+
+bool Client::pressOk(const std::optional<std::string>& ownerCaption) {
+  MessageBoxInfo box;
+  if (!waitForMessageBox(ownerCaption, box)) return false;
+  HWND ok = desktop::findRemoteChild(box.handle, IDOK);
+  if (ok == nullptr) return fail("the message box " + quoted(box.caption) + " has no OK button");
+  return postAndWait(ok, BM_CLICK, 0, "OK on " + quoted(box.caption));
+}
+
+bool Client::saveShot(const std::string& caption, const std::string& pngPath) {
+  HWND window = nullptr;
+  if (!findWindow(caption, window)) return false;
+  if (!desktop::saveRemoteWindowPng(window, pngPath)) return fail("could not save " + quoted(caption) + " to " + pngPath);
+  return true;
+}
+
+bool Client::hover(const std::string& caption, int id) {
+  HWND control = nullptr;
+  if (!findControl(caption, id, control)) return false;
+  if (!desktop::movePointerOnto(control)) return fail("could not move the pointer onto control " + std::to_string(id));
+  return true;
+}
+
+bool Client::waitForTooltip(std::string& text) {
+  HWND found = nullptr;
+  const bool shown = retryUntil(timeoutMs_, [&] {
+    const auto entries = desktop::listTopLevel();
+    const auto* entry = newest(entries, [](const auto& e) { return equalsIgnoringCase(e.className, kTooltipClass); });
+    if (entry != nullptr) found = entry->handle;
+    return entry != nullptr;
+  });
+  if (!shown) return fail("timed out after " + secondsOf(timeoutMs_) + " waiting for a tooltip");
+  text.clear();
+  // Tooltips break lines with "\r\n"; a script wants plain lines.
+  for (char c : readText(found)) {
+    if (c != '\r') text += c;
+  }
+  return true;
+}
+
+}  // namespace dlgclient

@@ -1,0 +1,78 @@
+// The automation client: drives the dialog programs of the desktop from
+// another process with the messages a Win32 test tool would use. dlgctl is a
+// thin command line over it, and the end-to-end tests use it directly.
+//
+// Captions, texts and results are UTF-8 here; the programs' side is
+// Windows-1252, converted on the way. Windows are found by caption, whole
+// and without regard to case, the newest visible one when several match.
+// Every call that fails returns false and leaves one line in lastError().
+#pragma once
+
+#include <windows.h>
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dlgclient {
+
+constexpr int kDefaultTimeoutMs = 5000;
+
+struct WindowInfo {
+  HWND handle = nullptr;
+  pid_t pid = 0;
+  std::string className;  // UTF-8
+  std::string caption;    // UTF-8
+  bool visible = false;
+  HWND owner = nullptr;
+};
+
+struct MessageBoxInfo {
+  HWND handle = nullptr;
+  std::string caption;  // UTF-8
+  std::string text;     // UTF-8, lines separated by '\n'
+};
+
+class Client {
+ public:
+  // `timeoutMs` bounds every wait of the calls below.
+  explicit Client(int timeoutMs = kDefaultTimeoutMs);
+
+  void setTimeout(int timeoutMs);
+  const std::string& lastError() const { return error_; }
+
+  std::vector<WindowInfo> windows();
+  bool waitForWindow(const std::string& caption, HWND* found = nullptr);
+
+  bool getText(const std::string& caption, int id, std::string& text);
+  bool setText(const std::string& caption, int id, const std::string& text);
+  bool getCheck(const std::string& caption, int id, int& state);
+  bool setCheck(const std::string& caption, int id, int state);
+
+  // Each returns once the program handled what was posted, or showed a
+  // dialog box while handling it, or ended.
+  bool click(const std::string& caption, int id);
+  bool command(const std::string& caption, int id);
+  bool close(const std::string& caption);
+
+  // A visible "#32770" owned by the window with `ownerCaption`, or the
+  // newest owned one of the desktop when none is given.
+  bool waitForMessageBox(const std::optional<std::string>& ownerCaption, MessageBoxInfo& box);
+  bool pressOk(const std::optional<std::string>& ownerCaption);
+
+  bool saveShot(const std::string& caption, const std::string& pngPath);
+  bool hover(const std::string& caption, int id);
+  bool waitForTooltip(std::string& text);
+
+ private:
+  bool findWindow(const std::string& caption, HWND& hwnd);
+  bool findControl(const std::string& caption, int id, HWND& control);
+  bool postAndWait(HWND target, UINT msg, WPARAM wParam, const std::string& what);
+  bool fail(const std::string& message);
+
+  int timeoutMs_;
+  std::string error_;
+};
+
+}  // namespace dlgclient
