@@ -19,6 +19,7 @@
 
 #include "gdi/geometry.h"
 #include "gdi/surface.h"
+#include "display/display.h"
 
 namespace layer {
 
@@ -123,5 +124,62 @@ void deliverExposed(HWND topLevel, Rect surfaceArea);
 class Font;
 HFONT fontHandleFor(const Font& font);
 const Font& fontOf(HFONT font);  // the dialog default font when null or unknown
+
+// ---- Added by the window manager for the rest of the layer.
+
+class Canvas;
+
+// What kind of top-level window this is, for the display: "#32768" (menu
+// popups) is a Menu, "tooltips_class32" a Tooltip, an owned "#32770" a
+// ModalDialog, another owned window a Dialog, the rest Normal. Menus and
+// tooltips are never activated when shown.
+WindowRole roleOf(const Window& window);
+inline constexpr const char* kMenuPopupClassName = "#32768";
+
+// True when the window and every ancestor up to its top-level are enabled.
+bool isEnabledChain(const Window& window);
+// True when the window and every ancestor carry WS_VISIBLE.
+bool isVisibleChain(const Window& window);
+
+// Marks part of a window's client area (null: all of it) for repainting; the
+// children it overlaps are marked too. WM_PAINT follows when the queue is idle.
+void invalidateWindow(Window& window, const Rect* clientArea, bool erase);
+
+// A canvas over a window's client area (origin at its client (0, 0)), clipped
+// to the part that is visible through its ancestors and to `clientClip`.
+// Drawing through it adds to the top-level window's damage.
+Canvas canvasForWindow(Window& window, Rect clientClip);
+void addDamage(Window& window, Rect clientArea);
+// Paints a top-level window's menu bar again now (SetMenu, DrawMenuBar).
+void redrawMenuBar(Window& window);
+
+// Where the pointer was last seen (screen coordinates): the last pointer
+// event delivered, or SetCursorPos.
+Point lastPointerPosition();
+
+// The desktop calls these around a message that another process sent to one
+// of our windows, so InSendMessage answers TRUE inside it.
+void beginIncomingSend();
+void endIncomingSend();
+
+// The built-in classes. Each control's file defines its function
+// (button.cpp, edit.cpp, static.cpp); the window manager calls them once,
+// before the first class lookup. "#32770" is registered by the window manager
+// itself with DefDlgProcA and DLGWINDOWEXTRA.
+void registerButtonClass();
+void registerEditClass();
+void registerStaticClass();
+
+// The menu bar of a top-level window, drawn and driven by the menus code
+// (menu_fallback.cpp holds do-nothing versions until it exists).
+// paintMenuBar draws the window.menuBarHeight rows at the top of the surface
+// (the canvas covers exactly those rows). handleMenuBarPointer gets pointer
+// events that fall in the bar (surface coordinates) and returns true when it
+// used them. handleMenuBarKey is called by DefWindowProcA for
+// WM_SYSCOMMAND SC_KEYMENU: `character` is 0 for Alt pressed and released
+// alone or F10, else the Alt+letter's character; true when a menu opened.
+void paintMenuBar(Window& window, Canvas& canvas);
+bool handleMenuBarPointer(Window& window, const PointerEvent& event);
+bool handleMenuBarKey(Window& window, unsigned char character);
 
 }  // namespace layer

@@ -1,0 +1,126 @@
+// Keyboard focus, mouse capture and the active top-level window. Focus moves
+// only to an enabled window that carries WS_VISIBLE itself (a dialog gives
+// focus to a control while the dialog is still hidden, so the ancestors'
+// visibility does not count); WM_KILLFOCUS goes out before WM_SETFOCUS.
+#include "display/display.h"
+#include "user/window_manager.h"
+
+namespace layer {
+namespace {
+
+HWND focusHandle = nullptr;
+HWND captureHandle = nullptr;
+HWND activeHandle = nullptr;
+
+bool mayTakeFocus(const Window& window) {
+  if (!(window.style & WS_VISIBLE) && window.parent != nullptr) return false;
+  for (const Window* w = &window; w->parent != nullptr; w = w->parent) {
+    if (w->style & WS_DISABLED) return false;
+  }
+  return true;
+}
+
+void moveFocus(HWND to) {
+  HWND from = focusHandle;
+  if (from == to) return;
+  focusHandle = to;
+  if (Window* old = findLocalWindow(from)) sendToWindow(*old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(to), 0);
+  // The losing side may have moved the focus on; then that choice stands.
+  if (focusHandle != to) return;
+  if (Window* now = findLocalWindow(to)) sendToWindow(*now, WM_SETFOCUS, reinterpret_cast<WPARAM>(from), 0);
+}
+
+}  // namespace
+
+Window* focusWindow() { return findLocalWindow(focusHandle); }
+Window* activeWindow() { return findLocalWindow(activeHandle); }
+
+void activateWindow(Window* window) {
+  HWND to = window ? window->handle : nullptr;
+  HWND from = activeHandle;
+  if (from == to) return;
+  activeHandle = to;
+  if (Window* old = findLocalWindow(from)) {
+    sendToWindow(*old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(to));
+  }
+  if (activeHandle != to) return;
+  if (Window* now = findLocalWindow(to)) {
+    display().activateWindow(*now);
+    sendToWindow(*now, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(from));
+  }
+}
+
+void activateOwnerOf(Window& window) {
+  if (activeHandle != window.handle) return;
+  Window* owner = window.owner;
+  while (owner && (!(owner->style & WS_VISIBLE) || owner->destroying)) owner = owner->owner;
+  activateWindow(owner);
+  if (activeHandle == window.handle) activeHandle = nullptr;
+}
+
+void forgetFocusAndCapture(Window& dying) {
+  if (focusHandle == dying.handle) focusHandle = nullptr;
+  if (captureHandle == dying.handle) captureHandle = nullptr;
+  if (activeHandle == dying.handle) activeHandle = nullptr;
+}
+
+}  // namespace layer
+
+using namespace layer;
+
+HWND WINAPI SetFocus(HWND hwnd) {
+  HWND previous = focusHandle;
+  if (hwnd == nullptr) {
+    moveFocus(nullptr);
+    return previous;
+  }
+  Window* window = findLocalWindow(hwnd);
+  if (window == nullptr || !mayTakeFocus(*window)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  Window* top = topLevelOf(*window);
+  if (activeHandle != top->handle && roleOf(*top) != WindowRole::Tooltip && roleOf(*top) != WindowRole::Menu) {
+    activateWindow(top);
+  }
+  moveFocus(hwnd);
+  return previous;
+}
+
+HWND WINAPI GetFocus(void) { return findLocalWindow(focusHandle) ? focusHandle : nullptr; }
+
+HWND WINAPI GetActiveWindow(void) { return findLocalWindow(activeHandle) ? activeHandle : nullptr; }
+
+HWND WINAPI SetActiveWindow(HWND hwnd) {
+  HWND previous = GetActiveWindow();
+  Window* window = findLocalWindow(hwnd);
+  if (window == nullptr) return nullptr;
+  activateWindow(topLevelOf(*window));
+  return previous;
+}
+
+BOOL WINAPI SetForegroundWindow(HWND hwnd) {
+  Window* window = findLocalWindow(hwnd);
+  if (window == nullptr) return FALSE;
+  activateWindow(topLevelOf(*window));
+  return TRUE;
+}
+
+HWND WINAPI SetCapture(HWND hwnd) {
+  HWND previous = captureHandle;
+  if (findLocalWindow(hwnd) == nullptr || previous == hwnd) return previous;
+  captureHandle = hwnd;
+  if (Window* old = findLocalWindow(previous)) {
+    sendToWindow(*old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+  }
+  return findLocalWindow(previous) ? previous : nullptr;
+}
+
+BOOL WINAPI ReleaseCapture(void) {
+  HWND previous = captureHandle;
+  captureHandle = nullptr;
+  if (Window* old = findLocalWindow(previous)) sendToWindow(*old, WM_CAPTURECHANGED, 0, 0);
+  return TRUE;
+}
+
+HWND WINAPI GetCapture(void) { return findLocalWindow(captureHandle) ? captureHandle : nullptr; }

@@ -1,0 +1,192 @@
+// The process's one message queue. What GetMessageA and PeekMessageA hand out,
+// in this order: the FIFO of posted and input messages, the quit flag of
+// PostQuitMessage, WM_PAINT for the first window with something to repaint,
+// and the timers that are due. With nothing to hand out the queue presents
+// the painted damage and sleeps in the event loop's poll() until a
+// descriptor is ready or the next timer is due; it never spins.
+#include <poll.h>
+#include <time.h>
+
+#include <deque>
+
+#include "desktop/desktop.h"
+#include "user/event_loop.h"
+#include "user/window_manager.h"
+
+namespace layer {
+namespace {
+
+struct QueueState {
+  std::deque<MSG> fifo;
+  bool quitPending = false;
+  int quitCode = 0;
+  LONG lastTime = 0;
+  DWORD lastPos = 0;
+};
+
+QueueState& queue() {
+  static QueueState state;
+  return state;
+}
+
+// A message passes the filter (hwnd: null any, -1 thread messages only).
+bool matches(const MSG& msg, HWND hwnd, UINT first, UINT last) {
+  if (hwnd == reinterpret_cast<HWND>(-1)) {
+    if (msg.hwnd != nullptr) return false;
+  } else if (hwnd != nullptr && msg.hwnd != hwnd) {
+    return false;
+  }
+  if (first == 0 && last == 0) return true;
+  return msg.message >= first && msg.message <= last;
+}
+
+bool rangeAccepts(UINT message, UINT first, UINT last) {
+  return (first == 0 && last == 0) || (message >= first && message <= last);
+}
+
+DWORD packedPoint(Point p) { return static_cast<DWORD>(MAKELONG(static_cast<SHORT>(p.x), static_cast<SHORT>(p.y))); }
+
+void stamp(MSG& msg) {
+  msg.time = GetTickCount();
+  Point p = lastPointerPosition();
+  msg.pt = POINT{p.x, p.y};
+}
+
+// Looks for a message without waiting; the hooks see removed ones.
+bool takeMessage(MSG& msg, HWND hwnd, UINT first, UINT last, UINT flags) {
+  QueueState& q = queue();
+  bool remove = (flags & PM_REMOVE) != 0;
+  for (auto it = q.fifo.begin(); it != q.fifo.end(); ++it) {
+    if (!matches(*it, hwnd, first, last)) continue;
+    msg = *it;
+    if (remove) q.fifo.erase(it);
+    return true;
+  }
+  if (q.quitPending) {
+    msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, 0, {0, 0}};
+    stamp(msg);
+    if (remove) q.quitPending = false;
+    return true;
+  }
+  if (rangeAccepts(WM_PAINT, first, last)) {
+    HWND paintFilter = hwnd == reinterpret_cast<HWND>(-1) ? nullptr : hwnd;
+    if (hwnd != reinterpret_cast<HWND>(-1)) {
+      if (Window* window = findWindowToPaint(paintFilter)) {
+        msg = MSG{window->handle, WM_PAINT, 0, 0, 0, {0, 0}};
+        stamp(msg);
+        return true;
+      }
+    }
+  }
+  if (rangeAccepts(WM_TIMER, first, last) && takeDueTimer(hwnd, remove, msg)) {
+    stamp(msg);
+    return true;
+  }
+  return false;
+}
+
+bool fetch(MSG& msg, HWND hwnd, UINT first, UINT last, UINT flags) {
+  if (!takeMessage(msg, hwnd, first, last, flags)) return false;
+  if (flags & PM_REMOVE) callGetMessageHooks(PM_REMOVE, msg);
+  queue().lastTime = static_cast<LONG>(msg.time);
+  queue().lastPos = packedPoint(Point{msg.pt.x, msg.pt.y});
+  return true;
+}
+
+// Lets the world in: ready descriptors run their callbacks (input, other
+// processes' messages). With `mayBlock` it sleeps until something happens.
+void pumpEvents(bool mayBlock) {
+  presentAllDamage();
+  int timeout = mayBlock ? millisecondsToNextTimer() : 0;
+  if (!waitForEvents(timeout) && timeout < 0 && mayBlock) {
+    // Nothing is watched and no timer runs: nothing can ever arrive. Sleep
+    // as a blocked GetMessage does rather than spin.
+    poll(nullptr, 0, -1);
+  }
+}
+
+bool validFilter(HWND hwnd) {
+  return hwnd == nullptr || hwnd == reinterpret_cast<HWND>(-1) || findLocalWindow(hwnd) != nullptr;
+}
+
+}  // namespace
+
+void postToQueue(const MSG& msg) { queue().fifo.push_back(msg); }
+
+void postToQueueFront(const MSG& msg) { queue().fifo.push_front(msg); }
+
+uint64_t nowMilliseconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+}  // namespace layer
+
+using namespace layer;
+
+BOOL WINAPI PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (hwnd == nullptr || findLocalWindow(hwnd) != nullptr) {
+    MSG message{hwnd, msg, wParam, lParam, 0, {0, 0}};
+    stamp(message);
+    postToQueue(message);
+    return TRUE;
+  }
+  if (desktop::isLocalHandle(hwnd) || !desktop::postRemote(hwnd, msg, wParam, lParam)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void WINAPI PostQuitMessage(int exitCode) {
+  queue().quitPending = true;
+  queue().quitCode = exitCode;
+}
+
+BOOL WINAPI GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last) {
+  if (msg == nullptr || !validFilter(hwnd)) {
+    SetLastError(msg ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  collectDeadWindows();
+  // Whatever is ready is taken in before the queue is read, so input and
+  // other processes' messages keep their order with our own posts.
+  waitForEvents(0);
+  while (!fetch(*msg, hwnd, first, last, PM_REMOVE)) pumpEvents(true);
+  return msg->message == WM_QUIT ? FALSE : TRUE;
+}
+
+BOOL WINAPI PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT flags) {
+  if (msg == nullptr || !validFilter(hwnd)) return FALSE;
+  collectDeadWindows();
+  if (fetch(*msg, hwnd, first, last, flags)) return TRUE;
+  pumpEvents(false);
+  return fetch(*msg, hwnd, first, last, flags) ? TRUE : FALSE;
+}
+
+BOOL WINAPI WaitMessage(void) {
+  MSG msg;
+  while (!takeMessage(msg, nullptr, 0, 0, PM_NOREMOVE)) pumpEvents(true);
+  return TRUE;
+}
+
+LRESULT WINAPI DispatchMessageA(const MSG* msg) {
+  if (msg == nullptr) return 0;
+  if (msg->message == desktop::kMarkerMessage) {
+    desktop::acknowledgeMarker(*msg);
+    return 0;
+  }
+  if (msg->message == WM_TIMER && msg->lParam != 0) {
+    auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
+    proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+    return 0;
+  }
+  Window* window = findLocalWindow(msg->hwnd);
+  if (window == nullptr) return 0;
+  return sendToWindow(*window, msg->message, msg->wParam, msg->lParam);
+}
+
+LONG WINAPI GetMessageTime(void) { return queue().lastTime; }
+
+DWORD WINAPI GetMessagePos(void) { return queue().lastPos; }

@@ -1,0 +1,189 @@
+// Painting. Each window keeps an update rectangle in its client coordinates;
+// invalidating a window also marks the children it overlaps, since a parent
+// paints first and then every child paints over it. WM_PAINT comes out of
+// the queue parents before children; BeginPaint hands out a DC clipped to
+// the update rectangle and to what the ancestors let through; EndPaint adds
+// what was painted to the top-level window's damage, which is shown on the
+// display once per burst, when the queue runs dry.
+#include <unordered_map>
+
+#include "display/display.h"
+#include "gdi/canvas.h"
+#include "gdi/dc.h"
+#include "user/window_manager.h"
+
+namespace layer {
+namespace {
+
+// DCs from GetDC, so ReleaseDC knows which window they drew on.
+std::unordered_map<HDC, HWND>& windowDCs() {
+  static std::unordered_map<HDC, HWND> all;
+  return all;
+}
+
+Rect toRect(const RECT& r) { return Rect{r.left, r.top, r.right, r.bottom}; }
+RECT toRECT(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+
+Rect clientAreaOnSurface(const Window& window) {
+  Point origin = clientOriginOnSurface(window);
+  Rect client = clientRectOf(window);
+  return client.translated(origin.x, origin.y);
+}
+
+Window* findInTree(Window& window, HWND filter) {
+  if (!(window.style & WS_VISIBLE)) return nullptr;
+  if (!window.invalid.isEmpty() && (filter == nullptr || window.handle == filter)) return &window;
+  for (Window* child : window.children) {
+    if (Window* found = findInTree(*child, filter)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void invalidateWindow(Window& window, const Rect* clientArea, bool erase) {
+  Rect client = clientRectOf(window);
+  Rect area = clientArea ? clientArea->intersected(client) : client;
+  if (area.isEmpty()) return;
+  window.invalid = window.invalid.united(area);
+  window.erasePending = window.erasePending || erase;
+  for (Window* child : window.children) {
+    Rect overlap = area.intersected(child->rect);
+    if (overlap.isEmpty()) continue;
+    Rect inChild = overlap.translated(-child->rect.left, -child->rect.top);
+    invalidateWindow(*child, &inChild, erase);
+  }
+}
+
+Canvas canvasForWindow(Window& window, Rect clientClip) {
+  Window* top = topLevelOf(window);
+  Point origin = clientOriginOnSurface(window);
+  Rect clip = clientClip.translated(origin.x, origin.y);
+  for (Window* w = &window; w != nullptr; w = w->parent) clip = clip.intersected(clientAreaOnSurface(*w));
+  return Canvas(top->top->surface, origin, clip);
+}
+
+void addDamage(Window& window, Rect clientArea) {
+  Window* top = topLevelOf(window);
+  if (!top->top) return;
+  Point origin = clientOriginOnSurface(window);
+  Rect area = clientArea.translated(origin.x, origin.y).intersected(top->top->surface.bounds());
+  top->top->damage = top->top->damage.united(area);
+}
+
+void redrawMenuBar(Window& window) {
+  if (!window.top || window.menuBarHeight <= 0) return;
+  Surface& surface = window.top->surface;
+  Rect bar{0, 0, surface.width(), std::min(window.menuBarHeight, surface.height())};
+  Canvas canvas(surface, Point{0, 0}, bar);
+  paintMenuBar(window, canvas);
+  window.top->damage = window.top->damage.united(bar);
+}
+
+Window* findWindowToPaint(HWND filter) {
+  for (Window* top : topLevelWindows()) {
+    if (Window* found = findInTree(*top, filter)) return found;
+  }
+  return nullptr;
+}
+
+void presentAllDamage() {
+  for (Window* top : topLevelWindows()) {
+    if (!top->top || top->top->damage.isEmpty()) continue;
+    if (top->style & WS_VISIBLE) display().present(*top);
+    top->top->damage = Rect{};
+  }
+}
+
+void invalidateForVisibilityChange(Window& window, const Rect& oldRectInParent) {
+  if (window.parent == nullptr) {
+    invalidateWindow(window, nullptr, true);
+    redrawMenuBar(window);
+    return;
+  }
+  invalidateWindow(*window.parent, &oldRectInParent, true);
+  invalidateWindow(*window.parent, &window.rect, true);
+}
+
+void forgetPaintState(Window& window) {
+  window.invalid = Rect{};
+  window.erasePending = false;
+  std::erase_if(windowDCs(), [&window](const auto& entry) { return entry.second == window.handle; });
+}
+
+}  // namespace layer
+
+using namespace layer;
+
+BOOL WINAPI InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+  if (hwnd == nullptr) {
+    for (Window* top : topLevelWindows()) invalidateWindow(*top, nullptr, erase != FALSE);
+    return TRUE;
+  }
+  Window* window = findLocalWindow(hwnd);
+  if (window == nullptr) return FALSE;
+  Rect area = rect ? toRect(*rect) : Rect{};
+  invalidateWindow(*window, rect ? &area : nullptr, erase != FALSE);
+  return TRUE;
+}
+
+BOOL WINAPI ValidateRect(HWND hwnd, const RECT* rect) {
+  Window* window = findLocalWindow(hwnd);
+  if (window == nullptr) return FALSE;
+  // The update region is a bounding box: it goes when the rectangle covers it.
+  if (rect == nullptr || toRect(*rect).intersected(window->invalid) == window->invalid) {
+    window->invalid = Rect{};
+    window->erasePending = false;
+  }
+  return TRUE;
+}
+
+BOOL WINAPI UpdateWindow(HWND hwnd) {
+  Window* window = findLocalWindow(hwnd);
+  if (window == nullptr) return FALSE;
+  if (!window->invalid.isEmpty() && isVisibleChain(*window)) sendToWindow(*window, WM_PAINT, 0, 0);
+  return TRUE;
+}
+
+HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
+  Window* window = findLocalWindow(hwnd);
+  if (window == nullptr || ps == nullptr) return nullptr;
+  Rect area = isVisibleChain(*window) ? window->invalid : Rect{};
+  bool erase = window->erasePending;
+  window->invalid = Rect{};
+  window->erasePending = false;
+  HDC hdc = createPaintDC(canvasForWindow(*window, area));
+  *ps = PAINTSTRUCT{};
+  ps->hdc = hdc;
+  ps->rcPaint = toRECT(area);
+  // fErase tells the procedure that the background still needs erasing.
+  if (erase && !area.isEmpty()) {
+    ps->fErase = sendToWindow(*window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) ? FALSE : TRUE;
+  }
+  return hdc;
+}
+
+BOOL WINAPI EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
+  if (ps == nullptr) return FALSE;
+  releasePaintDC(ps->hdc);
+  if (Window* window = findLocalWindow(hwnd)) addDamage(*window, toRect(ps->rcPaint));
+  return TRUE;
+}
+
+HDC WINAPI GetDC(HWND hwnd) {
+  Window* window = findLocalWindow(hwnd);
+  if (window == nullptr) return nullptr;
+  HDC hdc = createPaintDC(canvasForWindow(*window, clientRectOf(*window)));
+  if (hdc) windowDCs()[hdc] = hwnd;
+  return hdc;
+}
+
+int WINAPI ReleaseDC(HWND, HDC hdc) {
+  auto it = windowDCs().find(hdc);
+  if (it == windowDCs().end()) return 0;
+  // What was drawn through it is not tracked; the whole client area counts.
+  if (Window* window = findLocalWindow(it->second)) addDamage(*window, clientRectOf(*window));
+  windowDCs().erase(it);
+  releasePaintDC(hdc);
+  return 1;
+}

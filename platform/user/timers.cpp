@@ -1,0 +1,100 @@
+// Timers. A timer is only a due time: WM_TIMER is made up when the queue has
+// nothing else to hand out, so a slow program gets one WM_TIMER per timer,
+// never a backlog, and the queue sleeps exactly until the next due time.
+#include <limits>
+
+#include "user/window_manager.h"
+
+namespace layer {
+namespace {
+
+// The original raises shorter periods to this minimum.
+constexpr UINT kMinimumPeriodMs = 10;
+constexpr UINT kMaximumPeriodMs = 0x7FFFFFFF;
+// Ids for timers without a window start here, far from what programs pick.
+constexpr UINT_PTR kFirstThreadTimerId = 0x7F00;
+
+struct Timer {
+  HWND hwnd;
+  UINT_PTR id;
+  UINT period;
+  uint64_t due;
+  TIMERPROC proc;
+};
+
+std::vector<Timer>& timers() {
+  static std::vector<Timer> all;
+  return all;
+}
+
+Timer* findTimer(HWND hwnd, UINT_PTR id) {
+  for (Timer& t : timers()) {
+    if (t.hwnd == hwnd && t.id == id) return &t;
+  }
+  return nullptr;
+}
+
+UINT_PTR freeThreadTimerId() {
+  static UINT_PTR next = kFirstThreadTimerId;
+  while (findTimer(nullptr, next) != nullptr || next == 0) ++next;
+  return next++;
+}
+
+}  // namespace
+
+int millisecondsToNextTimer() {
+  if (timers().empty()) return -1;
+  uint64_t now = nowMilliseconds();
+  uint64_t soonest = std::numeric_limits<uint64_t>::max();
+  for (const Timer& t : timers()) soonest = std::min(soonest, t.due);
+  if (soonest <= now) return 0;
+  return static_cast<int>(std::min<uint64_t>(soonest - now, std::numeric_limits<int>::max()));
+}
+
+bool takeDueTimer(HWND filter, bool remove, MSG& msg) {
+  uint64_t now = nowMilliseconds();
+  Timer* chosen = nullptr;
+  for (Timer& t : timers()) {
+    if (t.due > now) continue;
+    if (filter == reinterpret_cast<HWND>(-1) ? t.hwnd != nullptr : (filter != nullptr && t.hwnd != filter)) continue;
+    if (chosen == nullptr || t.due < chosen->due) chosen = &t;
+  }
+  if (chosen == nullptr) return false;
+  msg = MSG{chosen->hwnd, WM_TIMER, chosen->id, reinterpret_cast<LPARAM>(chosen->proc), 0, {0, 0}};
+  if (remove) chosen->due = now + chosen->period;
+  return true;
+}
+
+void killTimersOf(HWND hwnd) {
+  std::erase_if(timers(), [hwnd](const Timer& t) { return t.hwnd == hwnd; });
+}
+
+}  // namespace layer
+
+using namespace layer;
+
+UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR id, UINT period, TIMERPROC proc) {
+  if (hwnd != nullptr && findLocalWindow(hwnd) == nullptr) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  period = std::clamp(period, kMinimumPeriodMs, kMaximumPeriodMs);
+  uint64_t due = nowMilliseconds() + period;
+  if (hwnd == nullptr) {
+    // Without a window the id names an existing timer to reset, else a new one.
+    if (id == 0 || findTimer(nullptr, id) == nullptr) id = freeThreadTimerId();
+  }
+  if (Timer* existing = findTimer(hwnd, id)) {
+    *existing = Timer{hwnd, id, period, due, proc};
+  } else {
+    timers().push_back(Timer{hwnd, id, period, due, proc});
+  }
+  // The original answers a non-zero value for a window timer with id 0 too.
+  return hwnd == nullptr ? id : (id != 0 ? id : 1);
+}
+
+BOOL WINAPI KillTimer(HWND hwnd, UINT_PTR id) {
+  size_t before = timers().size();
+  std::erase_if(timers(), [hwnd, id](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+  return timers().size() != before ? TRUE : FALSE;
+}

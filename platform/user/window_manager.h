@@ -1,0 +1,107 @@
+// The window manager's own shared state and helpers, used across its files
+// (window_*.cpp, message_*.cpp, painting.cpp, input*.cpp, focus.cpp,
+// timers.cpp, hooks.cpp). Other parts of the layer use window.h.
+//
+// Where to start reading: window_registry.cpp holds every window of the
+// process; window_create.cpp makes and destroys them; message_queue.cpp is
+// the one queue that GetMessageA and PeekMessageA read; painting.cpp turns
+// update regions into WM_PAINT and pixels into presented damage.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "user/window.h"
+
+namespace layer {
+
+// ---- Registry (window_registry.cpp)
+
+// Takes ownership of a new window and makes its handle findable.
+void adoptWindow(std::unique_ptr<Window> window);
+// Makes the handle unknown; the object itself is freed later, when no
+// window procedure can still be running for it (see collectDeadWindows).
+void retireWindow(Window& window);
+// Frees retired windows; called by the outermost message loop only.
+void collectDeadWindows();
+// Local top-level windows, oldest first.
+const std::vector<Window*>& topLevelWindows();
+void addTopLevel(Window& window);
+void removeTopLevel(Window& window);
+
+// ---- Classes (window_class.cpp)
+
+const WindowClass* findWindowClass(const char* nameOrAtom);
+// Windows-1252 comparison without regard to case, as class names and atoms compare.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
+// ---- Messages (message_send.cpp)
+
+// Calls the window procedure of a local window (the same-thread send).
+LRESULT sendToWindow(Window& window, UINT msg, WPARAM wParam, LPARAM lParam);
+// The depth of window procedure calls in progress; 0 in the outermost loop.
+int dispatchDepth();
+
+// ---- Queue (message_queue.cpp)
+
+// Adds an input or posted message at the end of the FIFO.
+void postToQueue(const MSG& msg);
+// Puts a message at the head of the FIFO (the characters TranslateMessage makes).
+void postToQueueFront(const MSG& msg);
+// Wakes nothing (one thread) but lets the queue know its state changed.
+uint64_t nowMilliseconds();
+
+// ---- Painting (painting.cpp)
+
+// The first window (pre-order, parents first) with a pending update region
+// that the filter accepts, or null.
+Window* findWindowToPaint(HWND filter);
+// Shows every top-level window's damage on the display.
+void presentAllDamage();
+// Called when a window is shown or hidden, moved or resized: repaints what
+// it uncovered or covers now.
+void invalidateForVisibilityChange(Window& window, const Rect& oldRectInParent);
+// Forgets a dying window's paint state.
+void forgetPaintState(Window& window);
+
+// ---- Timers (timers.cpp)
+
+// Milliseconds until the next timer is due (0 when one is due), -1 for none.
+int millisecondsToNextTimer();
+// Takes a due timer that the filter accepts and builds its WM_TIMER; with
+// `remove` the timer is rescheduled.
+bool takeDueTimer(HWND filter, bool remove, MSG& msg);
+void killTimersOf(HWND hwnd);
+
+// ---- Hooks (hooks.cpp)
+
+// Runs the WH_GETMESSAGE chain over a message just taken off the queue.
+void callGetMessageHooks(UINT removeFlag, MSG& msg);
+
+// ---- Focus, capture, activation (focus.cpp)
+
+void forgetFocusAndCapture(Window& dying);
+void activateOwnerOf(Window& dying);
+Window* focusWindow();
+Window* activeWindow();
+// Makes a top-level window active (WM_ACTIVATE to both sides).
+void activateWindow(Window* window);
+
+// ---- Input (input_keys.cpp)
+
+// The characters a key produced, kept for TranslateMessage; the slot
+// travels in the scan-code byte of lParam.
+unsigned storeKeyText(std::string_view text);
+std::string_view keyTextFor(LPARAM lParam);
+// Whether Alt went down and up with no other key in between.
+bool altPressedAlone();
+
+// ---- Directory (window_create.cpp)
+
+// Publishes (or updates) a local top-level window in the desktop directory.
+void publishWindow(Window& window);
+
+}  // namespace layer

@@ -1,0 +1,110 @@
+// Every window of the process, by handle, and the simple geometry questions
+// the rest of the layer asks about the window tree.
+//
+// Windows are freed late on purpose: a window procedure may destroy its own
+// window (or its dialog) and keep running for a while, and the code that
+// called it still holds the object. So a destroyed window only loses its
+// handle at once; the object waits in a list until the outermost message
+// loop asks for its next message, when nothing can be using it any more.
+#include <unordered_map>
+
+#include "display/display.h"
+#include "user/window_manager.h"
+
+namespace layer {
+namespace {
+
+constexpr int kDefaultDpi = 96;
+
+struct Registry {
+  std::unordered_map<uintptr_t, std::unique_ptr<Window>> live;
+  std::vector<std::unique_ptr<Window>> retired;
+  std::vector<Window*> topLevels;
+};
+
+Registry& registry() {
+  static Registry* instance = new Registry;  // kept to the end: handles outlive statics
+  return *instance;
+}
+
+uintptr_t keyOf(HWND hwnd) { return reinterpret_cast<uintptr_t>(hwnd); }
+
+}  // namespace
+
+Window* findLocalWindow(HWND hwnd) {
+  auto& live = registry().live;
+  auto it = live.find(keyOf(hwnd));
+  if (it == live.end()) return nullptr;
+  return it->second.get();
+}
+
+void adoptWindow(std::unique_ptr<Window> window) {
+  uintptr_t key = keyOf(window->handle);
+  registry().live[key] = std::move(window);
+}
+
+void retireWindow(Window& window) {
+  auto& live = registry().live;
+  auto it = live.find(keyOf(window.handle));
+  if (it == live.end()) return;
+  registry().retired.push_back(std::move(it->second));
+  live.erase(it);
+}
+
+void collectDeadWindows() {
+  if (dispatchDepth() == 0) registry().retired.clear();
+}
+
+const std::vector<Window*>& topLevelWindows() { return registry().topLevels; }
+
+void addTopLevel(Window& window) { registry().topLevels.push_back(&window); }
+
+void removeTopLevel(Window& window) { std::erase(registry().topLevels, &window); }
+
+Rect clientRectOf(const Window& window) {
+  int height = window.rect.height();
+  if (window.top) height -= window.menuBarHeight;
+  return Rect{0, 0, window.rect.width(), std::max(height, 0)};
+}
+
+Point clientOriginOnSurface(const Window& window) {
+  if (window.parent == nullptr) return Point{0, window.top ? window.menuBarHeight : 0};
+  Point origin = clientOriginOnSurface(*window.parent);
+  return Point{origin.x + window.rect.left, origin.y + window.rect.top};
+}
+
+Window* topLevelOf(Window& window) {
+  Window* w = &window;
+  while (w->parent != nullptr) w = w->parent;
+  return w;
+}
+
+int currentDpi() {
+  int dpi = display().dpi();
+  return dpi > 0 ? dpi : kDefaultDpi;
+}
+
+bool isEnabledChain(const Window& window) {
+  for (const Window* w = &window; w != nullptr; w = w->parent) {
+    if (w->style & WS_DISABLED) return false;
+  }
+  return true;
+}
+
+bool isVisibleChain(const Window& window) {
+  for (const Window* w = &window; w != nullptr; w = w->parent) {
+    if (!(w->style & WS_VISIBLE)) return false;
+  }
+  return true;
+}
+
+WindowRole roleOf(const Window& window) {
+  const std::string& name = window.windowClass->name;
+  if (equalsIgnoringCase(name, kMenuPopupClassName)) return WindowRole::Menu;
+  if (equalsIgnoringCase(name, TOOLTIPS_CLASSA)) return WindowRole::Tooltip;
+  if (window.owner == nullptr) return WindowRole::Normal;
+  if (equalsIgnoringCase(name, "#32770")) return WindowRole::ModalDialog;
+  return WindowRole::Dialog;
+}
+
+}  // namespace layer
