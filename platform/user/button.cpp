@@ -130,12 +130,11 @@ Rect captionRect(Rect box, std::string_view text, const Font& font, unsigned for
 void paintPushButton(Canvas& canvas, Rect client, HWND hwnd, const Button& button) {
   const Window* window = findLocalWindow(hwnd);
   const DWORD style = window->style;
+  // A push-like check box or radio button shows its check as the button
+  // held in; while the mouse holds it, it looks pressed like any button.
   ButtonLook look = lookOf(hwnd, button);
-  // A push-like check box or radio button shows its check as the button held in.
-  if (kindOf(style) != ButtonKind::Push && button.checkState != BST_UNCHECKED && !button.isPushed())
-    look = look | ButtonLook::Checked;
-  else
-    look = ButtonLook(unsigned(look) & ~unsigned(ButtonLook::Checked));
+  const bool showsCheck = kindOf(style) != ButtonKind::Push && !button.isPushed();
+  if (!showsCheck) look = ButtonLook(unsigned(look) & ~unsigned(ButtonLook::Checked));
   const Rect inside = drawButtonFace(canvas, client, look);
   const Font& font = controlFont(hwnd);
   const unsigned format = (style & BS_MULTILINE) ? TextFormat::Center | TextFormat::WordBreak

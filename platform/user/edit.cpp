@@ -90,9 +90,11 @@ void copySelection(const EditState& state) {
   if (state.model.hasSelection()) setClipboardText(std::string(state.model.selectedText()));
 }
 
+// A read-only edit still copies on a cut; it only keeps its text.
 bool cutSelection(HWND hwnd, EditState& state) {
-  if (isReadOnly(hwnd) || !state.model.hasSelection()) return false;
+  if (!state.model.hasSelection()) return false;
   copySelection(state);
+  if (isReadOnly(hwnd)) return false;
   state.model.deleteSelection();
   textChanged(hwnd, state);
   return true;
