@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "user/edit_text.h"
@@ -72,6 +73,9 @@ struct KeyCase {
   const char* keys;
   const char* expected;
 };
+
+// Failures and test listings show the case, not its bytes.
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << '"' << c.start << "\" + " << c.keys; }
 
 class EditKeys : public ::testing::TestWithParam<KeyCase> {};
 
