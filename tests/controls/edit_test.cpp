@@ -179,6 +179,31 @@ TEST_F(EditTest, MouseClickDragShiftClickAndDoubleClick) {
   EXPECT_EQ(selectionOf(edit), (std::pair<DWORD, DWORD>{0, 5}));
 }
 
+// The caret blinks on the edit's timer while it has the focus, and is gone
+// without the focus.
+TEST_F(EditTest, CaretBlinksOnlyWhileFocused) {
+  constexpr UINT_PTR kCaretTimer = 1;
+  HWND edit = field();
+  // An empty edit's caret stands just inside the 2-pixel edge and the margin.
+  const Point caretPixel = onSurface(edit, {3, 10});
+  auto caretShows = [&] {
+    UpdateWindow(parent_);
+    pump();
+    return findLocalWindow(parent_)->top->surface.pixel(caretPixel.x, caretPixel.y) == colors::black;
+  };
+  EXPECT_FALSE(caretShows());
+  SetFocus(edit);
+  EXPECT_TRUE(caretShows());
+  SendMessageA(edit, WM_TIMER, kCaretTimer, 0);
+  EXPECT_FALSE(caretShows());
+  SendMessageA(edit, WM_TIMER, kCaretTimer, 0);
+  EXPECT_TRUE(caretShows());
+  SetFocus(parent_);
+  EXPECT_FALSE(caretShows());
+  SendMessageA(edit, WM_TIMER, kCaretTimer, 0);
+  EXPECT_FALSE(caretShows());
+}
+
 TEST_F(EditTest, SetSelHandlesMinusOne) {
   HWND edit = field("hello");
   SendMessageA(edit, EM_SETSEL, 0, -1);
