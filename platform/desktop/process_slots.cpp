@@ -69,7 +69,8 @@ ProcessIdentity identifyProcess(pid_t pid) {
   size_t close = stat.rfind(')');
   if (close == std::string::npos) return identity;
   const char* p = stat.c_str() + close + 1;
-  for (int field = 0; field < kStartTimeFieldAfterName && *p != '\0'; ++field) {
+  // Skip the fields before it, so p stops in front of the start time itself.
+  for (int field = 1; field < kStartTimeFieldAfterName && *p != '\0'; ++field) {
     while (*p == ' ') ++p;
     while (*p != ' ' && *p != '\0') ++p;
   }
