@@ -81,7 +81,7 @@ TEST_F(WindowsTest, WindowLongsAndExtraBytes) {
   SetWindowLongPtrA(hwnd, GWLP_USERDATA, 42);
   EXPECT_EQ(GetWindowLongPtrA(hwnd, GWLP_USERDATA), 42);
   EXPECT_EQ(GetWindowLongPtrA(hwnd, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(DefWindowProcA));
-  EXPECT_EQ(GetWindowLongA(hwnd, GWL_STYLE) & WS_POPUP, static_cast<LONG>(WS_POPUP));
+  EXPECT_NE(GetWindowLongA(hwnd, GWL_STYLE) & WS_POPUP, 0);
 }
 
 struct TextCase {
