@@ -98,6 +98,11 @@ class LookTest : public ControlsTest {
     binaryDisplay = add("Static", kBinaryString.c_str(), SS_CENTER | SS_CENTERIMAGE | SS_SUNKEN | WS_BORDER, 1045,
                         Rect::fromPointSize({kLeft, y}, {345, 24}));
     add("Button", "Group", BS_GROUPBOX, -1, Rect::fromPointSize({kLeft + 355, y - 4}, {100, 40}));
+    y += 32;
+    add("Edit", "centred", WS_BORDER | ES_CENTER, 1, Rect::fromPointSize({kLeft, y}, {98, 20}));
+    add("Edit", "right", WS_BORDER | ES_RIGHT, 2, Rect::fromPointSize({kLeft + 110, y}, {98, 20}));
+    add("Button", "A &multiline check box that wraps", BS_AUTOCHECKBOX | BS_MULTILINE, 3,
+        Rect::fromPointSize({kLeft + 220, y}, {120, 28}));
   }
 
   // The focused column: one control at a time, copied onto the picture.
