@@ -17,9 +17,10 @@
 namespace layer::desktop {
 namespace {
 
-// Field 22 of /proc/<pid>/stat. The command name (field 2) may hold spaces
-// and parentheses, so the fields are counted from the last ')'.
-constexpr int kStartTimeFieldAfterName = 20;
+// The start time is field 22 of /proc/<pid>/stat. The command name (field 2)
+// may hold spaces and parentheses, so the fields are counted from the last
+// ')': fields 3 to 21 come before it.
+constexpr int kFieldsBeforeStartTime = 19;
 
 bool parseSlotRecord(const std::string& text, ProcessIdentity& identity) {
   long long pid = 0;
@@ -70,7 +71,7 @@ ProcessIdentity identifyProcess(pid_t pid) {
   if (close == std::string::npos) return identity;
   const char* p = stat.c_str() + close + 1;
   // Skip the fields before it, so p stops in front of the start time itself.
-  for (int field = 1; field < kStartTimeFieldAfterName && *p != '\0'; ++field) {
+  for (int field = 0; field < kFieldsBeforeStartTime && *p != '\0'; ++field) {
     while (*p == ' ') ++p;
     while (*p != ' ' && *p != '\0') ++p;
   }

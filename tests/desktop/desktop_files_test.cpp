@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <vector>
 
 #include "desktop/atom_table.h"
 #include "desktop/desktop_dir.h"
@@ -123,6 +124,17 @@ TEST_F(SlotTest, ReusedPidDoesNotKeepTheSlot) {
   EXPECT_FALSE(readLiveSlot(temp.path(), 5, holder));
   writeRecord(5, self.pid, self.startTime);
   EXPECT_TRUE(readLiveSlot(temp.path(), 5, holder));
+}
+
+TEST_F(SlotTest, StartTimeStaysWhileTheProcessChanges) {
+  // The fields beside the start time (sizes, times) change as a process runs;
+  // a misread one would make a live process look dead.
+  const ProcessIdentity before = identifyProcess(getpid());
+  std::vector<char> memory(64 << 20, 1);
+  volatile char sink = memory[memory.size() / 2];
+  (void)sink;
+  EXPECT_EQ(identifyProcess(getpid()), before);
+  EXPECT_NE(before.startTime, 0u);
 }
 
 TEST_F(SlotTest, GarbledRecordsCountAsFree) {

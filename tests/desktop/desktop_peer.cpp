@@ -1,0 +1,96 @@
+// A small program for the cross-process tests, written against <windows.h>
+// only, as the real programs are. Its caption comes from DESK_PEER_CAPTION,
+// since the layer gives programs no command line. It shows
+// one window of its own class (with an edit 100, a check box 101 and a push
+// button 102 that shows a message box), and a second, empty top-level window
+// of the dialog class "#32770" captioned "<caption> dialog".
+//
+// It answers the registered message "desk_test" (peer_commands.h).
+#include <windows.h>
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include "peer_commands.h"
+
+namespace {
+
+using namespace desktop_test;
+
+constexpr int kExitCommand = 40003;
+
+UINT deskTest = 0;
+LPARAM remembered = 0;
+HWND edit = nullptr;
+
+LRESULT answerDeskTest(WPARAM command, LPARAM value) {
+  switch (command) {
+    case kEcho: return value + 1;
+    case kCallBack: return SendMessageA(reinterpret_cast<HWND>(value), deskTest, kEcho, 41) + 100;
+    case kAtom: return RegisterWindowMessageA("wm_request");
+    case kDie: raise(SIGKILL); return 0;
+    case kRemember: remembered = value; return 0;
+    case kRecall: return remembered;
+    case kQuit: PostQuitMessage(0); return 0;
+    case kInSend: return InSendMessage();
+  }
+  return -1;
+}
+
+LRESULT CALLBACK peerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == deskTest && deskTest != 0) return answerDeskTest(wParam, lParam);
+  switch (msg) {
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kPeerBoxButtonId && HIWORD(wParam) == BN_CLICKED) {
+        MessageBoxA(hwnd, "First line\nsecond line \xE8", "Peer box", MB_OK);
+        SetWindowTextA(edit, "after box");
+      } else if (LOWORD(wParam) == kExitCommand) {
+        PostQuitMessage(0);
+      }
+      return 0;
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(kPeerClosedStatus);
+      return 0;
+  }
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  const char* caption = getenv("DESK_PEER_CAPTION");
+  if (caption == nullptr) caption = "Desk peer";
+  deskTest = RegisterWindowMessageA("desk_test");
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = peerProc;
+  windowClass.hInstance = instance;
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = "DeskPeer";
+  if (RegisterClassA(&windowClass) == 0) return 1;
+
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  HWND main = CreateWindowExA(0, "DeskPeer", caption, style, 10, 10, 240, 120, nullptr, nullptr, instance, nullptr);
+  if (main == nullptr) return 1;
+  edit = CreateWindowExA(0, "Edit", "start", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 8, 8, 120, 20, main,
+                         reinterpret_cast<HMENU>(kPeerEditId), instance, nullptr);
+  CreateWindowExA(0, "Button", "Tick", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 8, 36, 80, 20, main,
+                  reinterpret_cast<HMENU>(kPeerCheckId), instance, nullptr);
+  CreateWindowExA(0, "Button", "Box", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 100, 36, 80, 24, main,
+                  reinterpret_cast<HMENU>(kPeerBoxButtonId), instance, nullptr);
+
+  char dialogCaption[1024];  // what wsprintfA may write at most
+  wsprintfA(dialogCaption, "%s dialog", caption);
+  HWND dialog = CreateWindowExA(0, "#32770", dialogCaption, style, 260, 10, 120, 60, nullptr, nullptr, instance, nullptr);
+  ShowWindow(dialog, SW_SHOW);
+  ShowWindow(main, SW_SHOW);
+
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}

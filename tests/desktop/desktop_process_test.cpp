@@ -1,0 +1,189 @@
+// The desktop between real programs: the test peer (desktop_peer) runs in
+// its own process on this case's private desktop, and this process talks to
+// it through the Win32 calls, as the two dialog programs talk to each other.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <windows.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "desktop/desktop.h"
+#include "desktop/endpoint.h"
+#include "desktop/frame.h"
+#include "desktop/paths.h"
+#include "harness.h"
+#include "peer_commands.h"
+
+namespace {
+
+using namespace desktop_test;
+
+constexpr const char* kPeerCaption = "Peer B";
+constexpr const char* kPeerDialogCaption = "Peer B dialog";
+constexpr int kExitWaitMs = 5000;
+
+// This process's own window, which the peer sends back to.
+struct LocalSide {
+  static inline UINT deskTest = 0;
+  static inline bool sending = false;
+  static inline std::vector<std::pair<LPARAM, bool>> served;  // value, arrived while sending
+
+  static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == deskTest && wParam == kEcho) {
+      served.emplace_back(lParam, sending);
+      return lParam + 1;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+  }
+};
+
+class DesktopProcessTest : public harness::EndToEndTest {
+ protected:
+  void SetUp() override {
+    EndToEndTest::SetUp();
+    deskTest_ = RegisterWindowMessageA("desk_test");
+    peer_ = start("desktop_peer", {}, {std::string("DESK_PEER_CAPTION=") + kPeerCaption});
+    ASSERT_TRUE(client.waitForWindow(kPeerCaption, &peerWindow_)) << client.lastError();
+  }
+  void TearDown() override {
+    if (local_ != nullptr) DestroyWindow(local_);
+    EndToEndTest::TearDown();
+  }
+
+  HWND createLocalWindow() {
+    LocalSide::deskTest = deskTest_;
+    LocalSide::served.clear();
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = LocalSide::proc;
+    windowClass.lpszClassName = "DeskTestSide";
+    RegisterClassA(&windowClass);  // fails harmlessly from the second case on
+    local_ = CreateWindowExA(0, "DeskTestSide", "Side A", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    return local_;
+  }
+
+  LRESULT askPeer(PeerCommand command, LPARAM value = 0) {
+    return SendMessageA(peerWindow_, deskTest_, command, value);
+  }
+
+  UINT deskTest_ = 0;
+  pid_t peer_ = 0;
+  HWND peerWindow_ = nullptr;
+  HWND local_ = nullptr;
+};
+
+TEST_F(DesktopProcessTest, SendReturnsTheReceiversResult) {
+  EXPECT_EQ(askPeer(kEcho, 0x7FFFFFFE), 0x7FFFFFFF);
+  EXPECT_EQ(askPeer(kInSend), TRUE);
+}
+
+TEST_F(DesktopProcessTest, NestedReplyIsHandledBeforeTheSendReturns) {
+  HWND side = createLocalWindow();
+  ASSERT_NE(side, nullptr);
+  LocalSide::sending = true;
+  LRESULT result = askPeer(kCallBack, reinterpret_cast<LPARAM>(side));
+  LocalSide::sending = false;
+  EXPECT_EQ(result, 142);
+  ASSERT_EQ(LocalSide::served.size(), 1u);
+  EXPECT_EQ(LocalSide::served[0].first, 41);
+  EXPECT_TRUE(LocalSide::served[0].second) << "the reply was not served inside the send";
+}
+
+TEST_F(DesktopProcessTest, ReceiverKilledWhileWeWaitReleasesUs) {
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(askPeer(kDie), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+  int status = 0;
+  ASSERT_TRUE(waitForExit(peer_, kExitWaitMs, status));
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  // Its windows are gone from the desktop, and sends to them end at once.
+  EXPECT_EQ(FindWindowA(nullptr, kPeerCaption), nullptr);
+  EXPECT_FALSE(IsWindow(peerWindow_));
+  EXPECT_EQ(askPeer(kEcho, 1), 0);
+}
+
+TEST_F(DesktopProcessTest, AtomsAgreeAcrossProcesses) {
+  const UINT here = RegisterWindowMessageA("WM_Request");
+  EXPECT_GE(here, 0xC000u);
+  EXPECT_EQ(static_cast<UINT>(askPeer(kAtom)), here);
+}
+
+TEST_F(DesktopProcessTest, FindWindowSeesTheDialogOfAnotherProcessUntilItEnds) {
+  HWND dialog = FindWindowA("#32770", "peer b DIALOG");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(FindWindowA(nullptr, kPeerDialogCaption), dialog);
+  EXPECT_EQ(FindWindowA("#32770", kPeerCaption), nullptr) << "matched a window of another class";
+  EXPECT_EQ(FindWindowA("#32770", "Peer B dia"), nullptr) << "matched part of a caption";
+  DWORD pid = 0;
+  GetWindowThreadProcessId(dialog, &pid);
+  EXPECT_EQ(static_cast<pid_t>(pid), peer_);
+  EXPECT_TRUE(IsWindow(dialog));
+
+  askPeer(kQuit);
+  int status = 0;
+  ASSERT_TRUE(waitForExit(peer_, kExitWaitMs, status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(FindWindowA("#32770", kPeerDialogCaption), nullptr);
+  EXPECT_FALSE(IsWindow(dialog));
+}
+
+TEST_F(DesktopProcessTest, WindowTextIsCopiedBothWaysWithinTheBuffer) {
+  const char* text = "Caf\xE8 au lait";
+  SendMessageA(peerWindow_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+  char buffer[64];
+  EXPECT_EQ(SendMessageA(peerWindow_, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer)),
+            static_cast<LRESULT>(std::strlen(text)));
+  EXPECT_STREQ(buffer, text);
+  char small[5];
+  std::memset(small, 'x', sizeof small);
+  EXPECT_EQ(SendMessageA(peerWindow_, WM_GETTEXT, sizeof small, reinterpret_cast<LPARAM>(small)), 4);
+  EXPECT_STREQ(small, "Caf\xE8");
+}
+
+TEST_F(DesktopProcessTest, PointerCarryingMessagesAreRefused) {
+  NMHDR header = {peerWindow_, 1, 0};
+  EXPECT_EQ(SendMessageA(peerWindow_, WM_NOTIFY, 1, reinterpret_cast<LPARAM>(&header)), 0);
+  EXPECT_FALSE(PostMessageA(peerWindow_, WM_TIMER, 1, reinterpret_cast<LPARAM>(&header)));
+  EXPECT_EQ(askPeer(kEcho, 1), 2) << "the peer did not survive";
+}
+
+TEST_F(DesktopProcessTest, PostsArriveInOrderAndTheMarkerFollowsThem) {
+  for (LPARAM value = 1; value <= 20; ++value) {
+    ASSERT_TRUE(PostMessageA(peerWindow_, deskTest_, kRemember, value));
+  }
+  EXPECT_EQ(layer::desktop::waitUntilHandled(peerWindow_, kExitWaitMs), layer::desktop::MarkerOutcome::Handled);
+  EXPECT_EQ(askPeer(kRecall), 20);
+}
+
+TEST_F(DesktopProcessTest, DeadOrUnknownHandlesAnswerAtOnce) {
+  const auto before = std::chrono::steady_clock::now();
+  for (uintptr_t handle : {uintptr_t{0}, uintptr_t{0x0FFF0001}, uintptr_t{0xFFF00000}, uintptr_t{0x1234567890}}) {
+    HWND hwnd = reinterpret_cast<HWND>(handle);
+    EXPECT_EQ(SendMessageA(hwnd, deskTest_, kEcho, 1), 0) << handle;
+    EXPECT_FALSE(PostMessageA(hwnd, deskTest_, kEcho, 1)) << handle;
+  }
+  // A handle of the live peer's slot that names no window of it.
+  HWND missing = reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(peerWindow_) + 0x7000);
+  EXPECT_EQ(SendMessageA(missing, deskTest_, kEcho, 1), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+}
+
+TEST_F(DesktopProcessTest, MalformedFramesDoNotHurtTheReceiver) {
+  const uint32_t slot = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(peerWindow_) >> 20);
+  const std::string path = layer::desktop::endpointPath(desktopPath(), static_cast<int>(slot));
+  layer::desktop::Endpoint raw;
+  std::vector<unsigned char> garbage(200, 0xAB);
+  ASSERT_TRUE(raw.sendRawForTest(path, garbage));
+  layer::desktop::Frame lying;
+  lying.type = layer::desktop::FrameType::Send;
+  lying.sequence = 1;
+  lying.hwnd = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(peerWindow_));
+  lying.msg = WM_GETTEXT;
+  lying.payload = "text where none belongs";
+  layer::desktop::Endpoint second;
+  ASSERT_TRUE(second.sendRawForTest(path, layer::desktop::encodeFrame(lying)));
+  EXPECT_EQ(askPeer(kEcho, 5), 6);
+}
+
+}  // namespace

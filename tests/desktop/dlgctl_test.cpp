@@ -1,0 +1,155 @@
+// dlgctl itself, run as a command against the test peer and the calculator:
+// what a script sees (standard output, one error line, the exit status).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "peer_commands.h"
+
+namespace {
+
+using namespace desktop_test;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string readAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, n);
+  close(fd);
+  return text;
+}
+
+// Runs bin/dlgctl with `args` on this case's desktop (inherited environment).
+Outcome dlgctl(const std::vector<std::string>& args) {
+  std::string path = harness::binaryDirectory() + "/dlgctl";
+  std::vector<std::string> words{path};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  int out[2], err[2];
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  Outcome outcome;
+  // Small outputs: reading one pipe after the other cannot block the child.
+  outcome.out = readAll(out[0]);
+  outcome.err = readAll(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+class DlgctlTest : public harness::EndToEndTest {
+ protected:
+  void SetUp() override {
+    EndToEndTest::SetUp();
+    peer_ = start("desktop_peer", {}, {"DESK_PEER_CAPTION=Peer \xE8"});  // Windows-1252, as programs hold it
+    ASSERT_EQ(dlgctl({"wait", caption_}).status, 0);
+  }
+  const std::string caption_ = "Peer \xC3\xA8";
+  pid_t peer_ = 0;
+};
+
+TEST_F(DlgctlTest, WindowsListsThePeerInUtf8) {
+  Outcome listed = dlgctl({"windows"});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_NE(listed.out.find("DeskPeer\t" + caption_ + "\n"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("\t" + std::to_string(peer_) + "\t#32770\t" + caption_ + " dialog"), std::string::npos)
+      << listed.out;
+}
+
+TEST_F(DlgctlTest, SetThenGetAControlsText) {
+  const std::string id = std::to_string(kPeerEditId);
+  EXPECT_EQ(dlgctl({"get", caption_, id}).out, "start\n");
+  EXPECT_EQ(dlgctl({"set", caption_, id, "Caff\xC3\xA8"}).status, 0);
+  EXPECT_EQ(dlgctl({"get", caption_, id}).out, "Caff\xC3\xA8\n");
+}
+
+TEST_F(DlgctlTest, CheckPrintsAndSetsTheState) {
+  const std::string id = std::to_string(kPeerCheckId);
+  EXPECT_EQ(dlgctl({"check", caption_, id}).out, "0\n");
+  EXPECT_EQ(dlgctl({"check", caption_, id, "1"}).status, 0);
+  EXPECT_EQ(dlgctl({"check", caption_, id}).out, "1\n");
+}
+
+TEST_F(DlgctlTest, ClickReturnsWhenABoxShowsAndOkGoesOn) {
+  EXPECT_EQ(dlgctl({"click", caption_, std::to_string(kPeerBoxButtonId)}).status, 0);
+  Outcome box = dlgctl({"box", "--of", caption_});
+  EXPECT_EQ(box.status, 0) << box.err;
+  EXPECT_EQ(box.out, "Peer box\nFirst line\nsecond line \xC3\xA8\n");
+  EXPECT_EQ(dlgctl({"ok"}).status, 0);
+  // ok returns once the click's handler went on after the box.
+  EXPECT_EQ(dlgctl({"get", caption_, std::to_string(kPeerEditId)}).out, "after box\n");
+}
+
+TEST_F(DlgctlTest, CloseAndCommandEndTheProgram) {
+  EXPECT_EQ(dlgctl({"close", caption_}).status, 0);
+  int status = 0;
+  ASSERT_TRUE(waitForExit(peer_, 5000, status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kPeerClosedStatus);
+}
+
+TEST_F(DlgctlTest, FailuresExitNonZeroWithOneLine) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {{"get", "Nobody", "100"}, 1, "no window with the caption \"Nobody\""},
+      {{"get", caption_, "999"}, 1, "no control 999"},
+      {{"wait", "Nobody", "-t", "0.1"}, 1, "timed out after 0.1 s"},
+      {{"box", "-t", "0.1"}, 1, "waiting for a message box"},
+      {{"frobnicate"}, 2, "cannot make sense"},
+      {{"get", caption_, "abc"}, 2, "cannot make sense"},
+  };
+  for (const Case& c : cases) {
+    Outcome outcome = dlgctl(c.args);
+    EXPECT_EQ(outcome.status, c.status) << c.args[0];
+    EXPECT_EQ(outcome.err.rfind("dlgctl: ", 0), 0u) << outcome.err;
+    EXPECT_NE(outcome.err.find(c.says), std::string::npos) << outcome.err;
+    if (c.status == 1) {
+      EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+    }
+  }
+}
+
+// The calculator, once it is built: a field set from outside reads back the
+// same, and the Exit command ends it cleanly.
+class DlgctlCalculatorTest : public harness::EndToEndTest {};
+
+TEST_F(DlgctlCalculatorTest, SetAFieldReadItBackAndExit) {
+  if (!harness::binaryExists("tarvok")) GTEST_SKIP() << "tarvok is not built yet";
+  constexpr const char* kCaption = "Tarvok 2.1";
+  constexpr const char* kEaxField = "1000";
+  pid_t calculator = start("tarvok");
+  ASSERT_EQ(dlgctl({"wait", kCaption}).status, 0);
+  ASSERT_EQ(dlgctl({"set", kCaption, kEaxField, "1F"}).status, 0);
+  EXPECT_EQ(dlgctl({"get", kCaption, kEaxField}).out, "1F\n");
+  EXPECT_EQ(dlgctl({"command", kCaption, "40003"}).status, 0);
+  int status = 0;
+  ASSERT_TRUE(waitForExit(calculator, 5000, status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+}  // namespace
