@@ -17,10 +17,9 @@ namespace layer {
 
 class Font;
 
-// Each control class registers itself; registerBuiltInControls calls them.
-void registerButtonClass();
-void registerEditClass();
-void registerStaticClass();
+// Each control's file registers its class with the function window.h
+// declares for it (registerButtonClass, registerEditClass,
+// registerStaticClass); the window manager calls them once at start.
 
 // The state a control allocated at WM_NCCREATE, or null before that, after
 // WM_NCDESTROY, and for windows of other classes' making.
