@@ -1,0 +1,178 @@
+// Input routing and painting: hit testing, transparent children, capture,
+// disabled windows, double-clicks, focus messages, key translation, and
+// WM_PAINT order (parents before children).
+#include "core_fixture.h"
+#include "user/window.h"
+
+namespace core_test {
+namespace {
+
+using layer::PointerAction;
+using layer::PointerButton;
+using layer::PointerEvent;
+
+struct Point {
+  int x, y;
+};
+
+class InputTest : public CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    top_ = makeTopLevel(200, 150);
+    left_ = makeChild(top_, 1, 10, 10, 50, 50);
+    inner_ = makeChild(left_, 2, 5, 5, 20, 20);
+    drain();
+    seen().clear();
+  }
+
+  void press(Point where, DWORD time = 1000, PointerButton button = PointerButton::Left) {
+    deliver(PointerAction::Press, where, time, button);
+    deliver(PointerAction::Release, where, time + 10, button);
+  }
+
+  void deliver(PointerAction action, Point where, DWORD time, PointerButton button = PointerButton::Left) {
+    PointerEvent event;
+    event.action = action;
+    event.button = button;
+    event.position = layer::Point{where.x, where.y};
+    event.time = time;
+    layer::deliverPointerEvent(top_, event);
+    drain();
+  }
+
+  // The mouse messages each window got, as (window, message, x, y).
+  std::vector<std::tuple<HWND, UINT, int, int>> mouse() const {
+    std::vector<std::tuple<HWND, UINT, int, int>> out;
+    for (const Seen& s : seen()) {
+      if (s.message >= WM_MOUSEMOVE && s.message <= WM_MBUTTONDBLCLK) {
+        out.emplace_back(s.hwnd, s.message, GET_X_LPARAM(s.lParam), GET_Y_LPARAM(s.lParam));
+      }
+    }
+    return out;
+  }
+
+  HWND top_ = nullptr, left_ = nullptr, inner_ = nullptr;
+};
+
+TEST_F(InputTest, ClicksGoToTheDeepestChildInClientCoordinates) {
+  press({17, 18});
+  using M = std::tuple<HWND, UINT, int, int>;
+  EXPECT_EQ(mouse(), (std::vector<M>{{inner_, WM_LBUTTONDOWN, 2, 3}, {inner_, WM_LBUTTONUP, 2, 3}}));
+  seen().clear();
+  press({100, 100});
+  EXPECT_EQ(mouse(), (std::vector<M>{{top_, WM_LBUTTONDOWN, 100, 100}, {top_, WM_LBUTTONUP, 100, 100}}));
+}
+
+LRESULT CALLBACK transparentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCHITTEST) return HTTRANSPARENT;
+  return recordingProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(InputTest, TransparentAndDisabledChildrenPassClicksToTheirParent) {
+  SetWindowLongPtrA(inner_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(transparentProc));
+  press({17, 18});
+  ASSERT_FALSE(mouse().empty());
+  EXPECT_EQ(std::get<0>(mouse().front()), left_);
+  seen().clear();
+  EnableWindow(left_, FALSE);
+  press({17, 18});
+  ASSERT_FALSE(mouse().empty());
+  EXPECT_EQ(std::get<0>(mouse().front()), top_);
+}
+
+TEST_F(InputTest, ADisabledTopLevelWindowGetsNoInput) {
+  EnableWindow(top_, FALSE);
+  press({17, 18});
+  press({100, 100});
+  EXPECT_TRUE(mouse().empty());
+}
+
+TEST_F(InputTest, CaptureOverridesHitTestingUntilReleased) {
+  SetCapture(inner_);
+  press({150, 120});
+  using M = std::tuple<HWND, UINT, int, int>;
+  // Client coordinates of the capturing window: outside its own area.
+  EXPECT_EQ(mouse(), (std::vector<M>{{inner_, WM_LBUTTONDOWN, 135, 105}, {inner_, WM_LBUTTONUP, 135, 105}}));
+  seen().clear();
+  ReleaseCapture();
+  EXPECT_EQ(messagesOf(inner_), std::vector<UINT>{WM_CAPTURECHANGED});
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(InputTest, SecondPressSoonAndCloseIsADoubleClick) {
+  struct Case {
+    DWORD secondAt;
+    Point secondWhere;
+    bool doubleClick;
+  };
+  const Case cases[] = {{1300, {17, 18}, true}, {1600, {17, 18}, false}, {1300, {25, 18}, false}};
+  DWORD base = 10000;
+  for (const Case& c : cases) {
+    seen().clear();
+    press({17, 18}, base + 1000);
+    press(c.secondWhere, base + c.secondAt);
+    UINT second = std::get<1>(mouse()[2]);
+    EXPECT_EQ(second, c.doubleClick ? static_cast<UINT>(WM_LBUTTONDBLCLK) : static_cast<UINT>(WM_LBUTTONDOWN))
+        << c.secondAt << " " << c.secondWhere.x;
+    base += 10000;
+  }
+}
+
+TEST_F(InputTest, FocusSendsKillFocusThenSetFocusAndSkipsDisabledWindows) {
+  SetFocus(left_);
+  seen().clear();
+  EXPECT_EQ(SetFocus(inner_), left_);
+  ASSERT_EQ(seen().size(), 2u);
+  EXPECT_EQ(seen()[0].hwnd, left_);
+  EXPECT_EQ(seen()[0].message, static_cast<UINT>(WM_KILLFOCUS));
+  EXPECT_EQ(seen()[1].hwnd, inner_);
+  EXPECT_EQ(seen()[1].message, static_cast<UINT>(WM_SETFOCUS));
+  EXPECT_EQ(GetFocus(), inner_);
+  HWND disabled = makeChild(top_, 3, 100, 0, 10, 10, WS_VISIBLE | WS_DISABLED);
+  EXPECT_EQ(SetFocus(disabled), nullptr);
+  EXPECT_EQ(GetFocus(), inner_);
+}
+
+TEST_F(InputTest, KeysGoToTheFocusAndTranslateIntoCharacters) {
+  SetFocus(inner_);
+  seen().clear();
+  layer::KeyEvent key;
+  key.virtualKey = 'A';
+  key.text = "a\xE8";
+  layer::deliverKeyEvent(top_, key);
+  key.down = false;
+  key.text.clear();
+  layer::deliverKeyEvent(top_, key);
+  drain();
+  std::vector<std::pair<UINT, WPARAM>> got;
+  for (const Seen& s : seen()) got.emplace_back(s.message, s.wParam);
+  std::vector<std::pair<UINT, WPARAM>> expected{
+      {WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'}, {WM_CHAR, 0xE8}, {WM_KEYUP, 'A'}};
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(GetKeyState('A') & 0x8000, 0);
+}
+
+TEST_F(InputTest, PaintComesParentsFirstAndValidates) {
+  InvalidateRect(top_, nullptr, TRUE);
+  seen().clear();
+  drain();
+  std::vector<HWND> painted;
+  for (const Seen& s : seen()) {
+    if (s.message == WM_PAINT) painted.push_back(s.hwnd);
+  }
+  EXPECT_EQ(painted, (std::vector<HWND>{top_, left_, inner_}));
+  MSG msg;
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+}
+
+TEST_F(InputTest, ClassBrushErasesTheBackgroundIntoTheSurface) {
+  InvalidateRect(top_, nullptr, TRUE);
+  drain();
+  layer::Window* window = layer::findLocalWindow(top_);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->top->surface.pixel(150, 120), layer::sysColor(COLOR_BTNFACE));
+}
+
+}  // namespace
+}  // namespace core_test
