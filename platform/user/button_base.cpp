@@ -21,7 +21,7 @@ bool isInsideClient(HWND hwnd, LPARAM lParam) {
 
 }  // namespace
 
-void ButtonBase::setPushed(HWND hwnd, bool pushed) {
+void ButtonBase::setPushed(HWND hwnd, PushState pushed) {
   if (pushed_ == pushed) return;
   pushed_ = pushed;
   repaint(hwnd);
@@ -33,14 +33,14 @@ void ButtonBase::beginMousePress(HWND hwnd) {
   mouseHeld_ = true;
   spaceHeld_ = false;
   SetCapture(hwnd);
-  setPushed(hwnd, true);
+  setPushed(hwnd, PushState::Down);
 }
 
 void ButtonBase::endMousePress(HWND hwnd, LPARAM lParam) {
   const bool inside = isInsideClient(hwnd, lParam);
   mouseHeld_ = false;
   if (GetCapture() == hwnd) ReleaseCapture();
-  setPushed(hwnd, false);
+  setPushed(hwnd, PushState::Up);
   if (inside) click(hwnd);
 }
 
@@ -49,7 +49,7 @@ void ButtonBase::cancelPress(HWND hwnd) {
   mouseHeld_ = false;
   spaceHeld_ = false;
   if (hadMouse && GetCapture() == hwnd) ReleaseCapture();
-  setPushed(hwnd, false);
+  setPushed(hwnd, PushState::Up);
 }
 
 void ButtonBase::click(HWND hwnd) {
@@ -64,7 +64,7 @@ std::optional<LRESULT> ButtonBase::handlePressMessage(HWND hwnd, UINT message, W
       beginMousePress(hwnd);
       return 0;
     case WM_MOUSEMOVE:
-      if (mouseHeld_) setPushed(hwnd, isInsideClient(hwnd, lParam));
+      if (mouseHeld_) setPushed(hwnd, isInsideClient(hwnd, lParam) ? PushState::Down : PushState::Up);
       return 0;
     case WM_LBUTTONUP:
       if (mouseHeld_) endMousePress(hwnd, lParam);
@@ -77,14 +77,14 @@ std::optional<LRESULT> ButtonBase::handlePressMessage(HWND hwnd, UINT message, W
       if (wParam != VK_SPACE) return std::nullopt;
       if (!mouseHeld_ && !(lParam & kKeyWasDown)) {
         spaceHeld_ = true;
-        setPushed(hwnd, true);
+        setPushed(hwnd, PushState::Down);
       }
       return 0;
     case WM_KEYUP:
       if (wParam != VK_SPACE) return std::nullopt;
       if (spaceHeld_) {
         spaceHeld_ = false;
-        setPushed(hwnd, false);
+        setPushed(hwnd, PushState::Up);
         click(hwnd);
       }
       return 0;
@@ -104,7 +104,7 @@ std::optional<LRESULT> ButtonBase::handlePressMessage(HWND hwnd, UINT message, W
       click(hwnd);
       return 0;
     case BM_SETSTATE:
-      setPushed(hwnd, wParam != 0);
+      setPushed(hwnd, wParam ? PushState::Down : PushState::Up);
       return 0;
     default:
       return std::nullopt;

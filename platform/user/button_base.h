@@ -11,6 +11,9 @@
 
 namespace layer {
 
+// Whether a button is drawn pushed in.
+enum class PushState { Up, Down };
+
 class ButtonBase {
  public:
   virtual ~ButtonBase() = default;
@@ -21,8 +24,8 @@ class ButtonBase {
 
   // Drawn pushed in (BST_PUSHED): held by the mouse or by Space, or set with
   // BM_SETSTATE.
-  bool isPushed() const { return pushed_; }
-  void setPushed(HWND hwnd, bool pushed);
+  bool isPushed() const { return pushed_ == PushState::Down; }
+  void setPushed(HWND hwnd, PushState pushed);
 
  protected:
   // The click: enabled buttons only. The parent may destroy the button while
@@ -36,7 +39,7 @@ class ButtonBase {
   void cancelPress(HWND hwnd);
   void click(HWND hwnd);
 
-  bool pushed_ = false;
+  PushState pushed_ = PushState::Up;
   bool mouseHeld_ = false;
   bool spaceHeld_ = false;
 };
