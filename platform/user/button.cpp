@@ -23,11 +23,6 @@ constexpr int kGlyphTextGap = 4;
 constexpr int kGroupTextIndent = 8;
 constexpr int kGroupTextPadding = 2;
 
-bool isAuto(DWORD style) {
-  const DWORD type = style & BS_TYPEMASK;
-  return type == BS_AUTOCHECKBOX || type == BS_AUTORADIOBUTTON || type == BS_AUTO3STATE;
-}
-
 ButtonKind kindOf(DWORD style) {
   switch (style & BS_TYPEMASK) {
     case BS_CHECKBOX:
@@ -85,18 +80,17 @@ void clearRadioGroup(HWND hwnd) {
   for (HWND other : others) SendMessageA(other, BM_SETCHECK, BST_UNCHECKED, 0);
 }
 
+// Auto buttons change their own check before telling the parent; the
+// others leave that to the parent.
 void Button::onClick(HWND hwnd) {
-  const DWORD style = styleOf(hwnd);
-  if (isAuto(style)) {
-    switch (style & BS_TYPEMASK) {
-      case BS_AUTOCHECKBOX: setCheck(hwnd, checkState == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED); break;
-      case BS_AUTO3STATE: setCheck(hwnd, (checkState + 1) % 3); break;
-      case BS_AUTORADIOBUTTON:
-        setCheck(hwnd, BST_CHECKED);
-        clearRadioGroup(hwnd);
-        break;
-      default: break;
-    }
+  switch (styleOf(hwnd) & BS_TYPEMASK) {
+    case BS_AUTOCHECKBOX: setCheck(hwnd, checkState == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED); break;
+    case BS_AUTO3STATE: setCheck(hwnd, (checkState + 1) % (BST_INDETERMINATE + 1)); break;
+    case BS_AUTORADIOBUTTON:
+      setCheck(hwnd, BST_CHECKED);
+      clearRadioGroup(hwnd);
+      break;
+    default: break;
   }
   notifyParent(hwnd, BN_CLICKED);
 }
