@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "gdi/font.h"
 #include "gdi/style.h"
 #include "user/button_base.h"
@@ -16,8 +19,9 @@ namespace {
 
 enum class ButtonKind { Push, CheckBox, Radio, GroupBox };
 
-// Between a check box's or radio button's glyph and its text.
+// Between a check box's or radio button's glyph and its text, at 96 DPI.
 constexpr int kGlyphTextGap = 4;
+constexpr int kBaseDpi = 96;
 // A group box's caption starts this far in from its frame's left end, with
 // this much face colour left and right of it.
 constexpr int kGroupTextIndent = 8;
@@ -141,7 +145,10 @@ void paintCheckOrRadio(Canvas& canvas, Rect client, HWND hwnd, const Button& but
   const DWORD style = window->style;
   const ButtonLook look = lookOf(hwnd, button);
   canvas.fillRect(client, colors::buttonFace);
-  const int glyphSize = style::checkBoxSize;
+  // The glyph grows by whole pixels with the DPI, as the style painter draws it.
+  const int scale = std::max(1, currentDpi() / kBaseDpi);
+  const int glyphSize = style::checkBoxSize * scale;
+  const int gap = kGlyphTextGap * scale;
   const bool glyphRight = style & BS_LEFTTEXT;
   const int glyphLeft = glyphRight ? client.right - glyphSize : client.left;
   const Rect glyph = Rect::fromPointSize({glyphLeft, client.top + (client.height() - glyphSize) / 2}, {glyphSize, glyphSize});
@@ -150,8 +157,8 @@ void paintCheckOrRadio(Canvas& canvas, Rect client, HWND hwnd, const Button& but
   } else {
     drawCheckBox(canvas, glyph, look);
   }
-  const Rect textBox = glyphRight ? Rect{client.left, client.top, glyph.left - kGlyphTextGap, client.bottom}
-                                  : Rect{glyph.right + kGlyphTextGap, client.top, client.right, client.bottom};
+  const Rect textBox = glyphRight ? Rect{client.left, client.top, glyph.left - gap, client.bottom}
+                                  : Rect{glyph.right + gap, client.top, client.right, client.bottom};
   const Font& font = controlFont(hwnd);
   const unsigned format = (style & BS_MULTILINE) ? TextFormat::Left | TextFormat::WordBreak
                                                  : TextFormat::Left | TextFormat::VCenter | TextFormat::SingleLine;
