@@ -38,13 +38,12 @@ void CALLBACK driveDialog(HWND, UINT, UINT_PTR timer, DWORD) {
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    prepareHeadlessDesktop(desktopDirectory);
+    prepareHeadlessDesktop();
     resetLock();
     waitedTicks = 0;
   }
   void TearDown() override {
     pumpMessages(nullptr);
-    removeDesktop(desktopDirectory);
   }
 
   // Runs the program the way WinMain does, with `script` acting inside.
@@ -70,7 +69,6 @@ class ShellTest : public ::testing::Test {
     };
   }
 
-  std::string desktopDirectory;
   HWND viewerWindow = nullptr;
   std::vector<bool> viewerAliveAtNotice;
 };

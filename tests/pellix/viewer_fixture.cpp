@@ -102,17 +102,39 @@ LRESULT CALLBACK FakeCalculator::windowProc(HWND window, UINT message, WPARAM wP
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-void prepareHeadlessDesktop(std::string& directory) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "pellix-test-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  directory = pattern;
-  setenv("DLG_DESKTOP", directory.c_str(), 1);
-  setenv("DLG_DISPLAY", "headless", 1);
-}
+namespace {
 
-void removeDesktop(const std::string& directory) {
-  std::error_code ignored;
-  if (!directory.empty()) std::filesystem::remove_all(directory, ignored);
+// The layer joins its desktop once per process, so the private directory is
+// made once per process too (each case is a process of its own under ctest)
+// and removed after the last case.
+class PrivateDesktop : public ::testing::Environment {
+ public:
+  const std::string& directory() {
+    if (directory_.empty()) {
+      std::string pattern =
+          (std::filesystem::temp_directory_path() / "pellix-test-XXXXXX").string();
+      if (mkdtemp(pattern.data()) != nullptr) directory_ = pattern;
+      setenv("DLG_DESKTOP", directory_.c_str(), 1);
+      setenv("DLG_DISPLAY", "headless", 1);
+    }
+    return directory_;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
+  }
+
+ private:
+  std::string directory_;
+};
+
+PrivateDesktop* const privateDesktop =
+    static_cast<PrivateDesktop*>(::testing::AddGlobalTestEnvironment(new PrivateDesktop));
+
+}  // namespace
+
+void prepareHeadlessDesktop() {
+  ASSERT_FALSE(privateDesktop->directory().empty());
 }
 
 void startBoxWatcher(HWND owner) {
@@ -139,7 +161,7 @@ void pumpMessages(HWND dialog) {
 }
 
 void ViewerDialogTest::SetUp() {
-  prepareHeadlessDesktop(desktopDirectory);
+  prepareHeadlessDesktop();
   // The parts keep their state for the whole process; each case starts from
   // what a fresh program would hold.
   resetLock();
@@ -161,7 +183,6 @@ void ViewerDialogTest::TearDown() {
   stopBoxWatcher();
   if (dialog) DestroyWindow(dialog);
   pumpMessages(nullptr);
-  removeDesktop(desktopDirectory);
 }
 
 void ViewerDialogTest::click(int id) {

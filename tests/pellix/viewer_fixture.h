@@ -43,9 +43,8 @@ class FakeCalculator {
   HWND window_ = nullptr;
 };
 
-// Creates a private desktop directory and the headless display settings.
-void prepareHeadlessDesktop(std::string& directory);
-void removeDesktop(const std::string& directory);
+// Points the layer at a private desktop directory and the headless display.
+void prepareHeadlessDesktop();
 
 // Starts and stops the box watcher, which confirms boxes owned by `owner`.
 void startBoxWatcher(HWND owner);
@@ -78,5 +77,4 @@ class ViewerDialogTest : public ::testing::Test {
   static std::string binaryTextOf(DWORD value);
 
   HWND dialog = nullptr;
-  std::string desktopDirectory;
 };
