@@ -1,0 +1,65 @@
+// What every part of the X11 display shares: the connection, the atoms, the
+// helper window that owns the clipboard, the input method, and one entry per
+// top-level window (found by its X id, or from the layer's window through
+// TopLevelState::displayId). The parts are small: windows.cpp makes and
+// configures the X windows, image.cpp puts pixels on them, events.cpp turns
+// X events into the layer's input, keys.cpp and clipboard.cpp do one job each.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <unordered_map>
+
+#include "display/display.h"
+#include "gdi/geometry.h"
+#include "gdi/surface.h"
+#include "display/x11/atoms.h"
+#include "display/x11/clipboard.h"
+#include "display/x11/xlib.h"
+
+namespace layer::x11 {
+
+struct TopWindow {
+  HWND hwnd = nullptr;
+  ::Window xid = kNone;
+  WindowRole role = WindowRole::Normal;
+  XIC inputContext = nullptr;
+  bool viewable = false;    // mapped on the screen, so it may take the focus
+  bool focusWanted = false;  // activated before it was viewable
+};
+
+struct Context {
+  ::Display* connection = nullptr;
+  int screen = 0;
+  ::Window root = kNone;
+  Visual* visual = nullptr;
+  int depth = 0;
+  GC gc = nullptr;
+  ::Window helper = kNone;  // never mapped: owns the clipboard, receives its answers
+  Atoms atoms;
+  XIM inputMethod = nullptr;
+  std::unique_ptr<Clipboard> clipboard;
+  std::unordered_map<::Window, TopWindow> windows;
+  Time lastInputTime = CurrentTime;  // for selection ownership and focus requests
+  int dpi = 0;
+
+  TopWindow* find(::Window xid);
+  TopWindow* find(const Window& window);
+};
+
+// windows.cpp
+void createTopWindow(Context& context, Window& window, WindowRole role);
+void destroyTopWindow(Context& context, Window& window);
+void mapTopWindow(Context& context, Window& window, bool visible);
+void placeTopWindow(Context& context, Window& window);
+// Asks for the keyboard focus, now if the window is on screen, else once it is.
+void focusTopWindow(Context& context, TopWindow& top);
+
+// image.cpp: shows `area` of the surface (surface coordinates) in the window.
+void putSurfaceArea(Context& context, ::Window xid, const Surface& surface, Rect area);
+
+// events.cpp: one event, through the dispatch table.
+void dispatchEvent(Context& context, XEvent& event);
+
+}  // namespace layer::x11

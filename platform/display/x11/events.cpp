@@ -1,0 +1,216 @@
+// X events into the layer's input, through one table indexed by event type.
+// Each handler is small: it finds the top-level window the event is for and
+// hands the layer a pointer event, a key, a close request, a move, an
+// exposure, or an activation. Events for the helper window are the
+// clipboard's.
+#include <windows.h>
+
+#include <array>
+
+#include "user/window.h"
+#include "display/x11/context.h"
+#include "display/x11/keys.h"
+
+namespace layer::x11 {
+namespace {
+
+using Handler = void (*)(Context&, XEvent&);
+
+PointerButton buttonOf(unsigned int button) {
+  if (button == Button1) return PointerButton::Left;
+  if (button == Button2) return PointerButton::Middle;
+  if (button == Button3) return PointerButton::Right;
+  return PointerButton::None;  // the wheel and extra buttons
+}
+
+UINT buttonFlag(PointerButton button) {
+  if (button == PointerButton::Left) return MK_LBUTTON;
+  if (button == PointerButton::Middle) return MK_MBUTTON;
+  if (button == PointerButton::Right) return MK_RBUTTON;
+  return 0;
+}
+
+// X reports the state before the event; Win32 reports it after.
+UINT keyStateOf(unsigned int state, PointerAction action, PointerButton button) {
+  UINT flags = 0;
+  if (state & Button1Mask) flags |= MK_LBUTTON;
+  if (state & Button2Mask) flags |= MK_MBUTTON;
+  if (state & Button3Mask) flags |= MK_RBUTTON;
+  if (state & ShiftMask) flags |= MK_SHIFT;
+  if (state & ControlMask) flags |= MK_CONTROL;
+  if (action == PointerAction::Press) flags |= buttonFlag(button);
+  if (action == PointerAction::Release) flags &= ~buttonFlag(button);
+  return flags;
+}
+
+void deliverPointer(Context& context, ::Window xid, PointerAction action, PointerButton button, int x, int y,
+                    unsigned int state) {
+  TopWindow* top = context.find(xid);
+  if (top == nullptr) return;
+  PointerEvent pointer;
+  pointer.action = action;
+  pointer.button = button;
+  pointer.position = Point{x, y};
+  pointer.keyState = keyStateOf(state, action, button);
+  pointer.time = GetTickCount();
+  deliverPointerEvent(top->hwnd, pointer);
+}
+
+void onButton(Context& context, XEvent& event) {
+  XButtonEvent& e = event.xbutton;
+  context.lastInputTime = e.time;
+  PointerButton button = buttonOf(e.button);
+  if (button == PointerButton::None) return;
+  PointerAction action = e.type == ButtonPress ? PointerAction::Press : PointerAction::Release;
+  deliverPointer(context, e.window, action, button, e.x, e.y, e.state);
+}
+
+void onMotion(Context& context, XEvent& event) {
+  XMotionEvent& e = event.xmotion;
+  // Only the latest of a run of motions matters; a later one is already here.
+  if (XEventsQueued(context.connection, QueuedAlready) > 0) {
+    XEvent next;
+    XPeekEvent(context.connection, &next);
+    if (next.type == MotionNotify && next.xmotion.window == e.window) return;
+  }
+  deliverPointer(context, e.window, PointerAction::Move, PointerButton::None, e.x, e.y, e.state);
+}
+
+void onLeave(Context& context, XEvent& event) {
+  XCrossingEvent& e = event.xcrossing;
+  if (e.mode != NotifyNormal) return;
+  deliverPointer(context, e.window, PointerAction::Leave, PointerButton::None, e.x, e.y, e.state);
+}
+
+void onKey(Context& context, XEvent& event) {
+  XKeyEvent& e = event.xkey;
+  context.lastInputTime = e.time;
+  TopWindow* top = context.find(e.window);
+  if (top == nullptr) return;
+  KeyEvent key;
+  key.down = e.type == KeyPress;
+  key.alt = (e.state & Mod1Mask) != 0;
+  key.time = GetTickCount();
+  if (key.down) {
+    TranslatedKey translated = translateKeyPress(e, top->inputContext);
+    key.virtualKey = translated.virtualKey;
+    key.text = std::move(translated.text);
+  } else {
+    key.virtualKey = translateKeyRelease(e);
+  }
+  if (key.virtualKey == 0 && key.text.empty()) return;
+  deliverKeyEvent(top->hwnd, key);
+}
+
+// The window manager or the user focused one of our windows: it becomes the
+// active window. A window that owns a modal box passes the focus on to it.
+void onFocusIn(Context& context, XEvent& event) {
+  XFocusChangeEvent& e = event.xfocus;
+  TopWindow* top = context.find(e.window);
+  if (top == nullptr || e.mode == NotifyGrab || e.mode == NotifyUngrab || e.detail == NotifyPointer) return;
+  if (top->inputContext) XSetICFocus(top->inputContext);
+  Window* window = findLocalWindow(top->hwnd);
+  if (window == nullptr) return;
+  if (window->style & WS_DISABLED) {
+    for (auto& [xid, other] : context.windows) {
+      Window* owned = findLocalWindow(other.hwnd);
+      if (owned && owned->owner == window && (owned->style & WS_VISIBLE) && !(owned->style & WS_DISABLED)) {
+        focusTopWindow(context, other);
+        return;
+      }
+    }
+    return;
+  }
+  if (GetActiveWindow() != top->hwnd) SetActiveWindow(top->hwnd);
+}
+
+void onFocusOut(Context& context, XEvent& event) {
+  XFocusChangeEvent& e = event.xfocus;
+  TopWindow* top = context.find(e.window);
+  if (top == nullptr || e.mode == NotifyGrab || e.mode == NotifyUngrab) return;
+  if (top->inputContext) XUnsetICFocus(top->inputContext);
+}
+
+void onExpose(Context& context, XEvent& event) {
+  XExposeEvent& e = event.xexpose;
+  if (TopWindow* top = context.find(e.window)) {
+    deliverExposed(top->hwnd, Rect::fromPointSize(Point{e.x, e.y}, Size{e.width, e.height}));
+  }
+}
+
+// With a window manager the window sits in a frame, and the event's
+// position is within the frame; the screen position is asked for.
+void onConfigure(Context& context, XEvent& event) {
+  XConfigureEvent& e = event.xconfigure;
+  TopWindow* top = context.find(e.window);
+  if (top == nullptr) return;
+  Point position{e.x, e.y};
+  if (!e.send_event && !e.override_redirect) {
+    ::Window child = kNone;
+    XTranslateCoordinates(context.connection, e.window, context.root, 0, 0, &position.x, &position.y, &child);
+  }
+  deliverMoved(top->hwnd, position);
+}
+
+void onMap(Context& context, XEvent& event) {
+  TopWindow* top = context.find(event.xmap.window);
+  if (top == nullptr) return;
+  top->viewable = true;
+  if (top->focusWanted) focusTopWindow(context, *top);
+}
+
+void onUnmap(Context& context, XEvent& event) {
+  if (TopWindow* top = context.find(event.xunmap.window)) top->viewable = false;
+}
+
+void onClientMessage(Context& context, XEvent& event) {
+  XClientMessageEvent& e = event.xclient;
+  if (e.message_type != context.atoms.wmProtocols || e.format != 32) return;
+  ::Atom protocol = static_cast<::Atom>(e.data.l[0]);
+  if (protocol == context.atoms.netWmPing) {
+    // Answering shows the window manager that the program is alive.
+    e.window = context.root;
+    XSendEvent(context.connection, context.root, kXFalse, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    return;
+  }
+  if (protocol != context.atoms.wmDeleteWindow) return;
+  if (TopWindow* top = context.find(e.window)) deliverCloseRequest(top->hwnd);
+}
+
+void onSelectionRequest(Context& context, XEvent& event) { context.clipboard->answerRequest(event.xselectionrequest); }
+
+void onSelectionClear(Context& context, XEvent& event) { context.clipboard->loseOwnership(event.xselectionclear); }
+
+void onMappingChange(Context&, XEvent& event) { XRefreshKeyboardMapping(&event.xmapping); }
+
+constexpr std::array<Handler, LASTEvent> makeTable() {
+  std::array<Handler, LASTEvent> table{};
+  table[ButtonPress] = onButton;
+  table[ButtonRelease] = onButton;
+  table[MotionNotify] = onMotion;
+  table[LeaveNotify] = onLeave;
+  table[KeyPress] = onKey;
+  table[KeyRelease] = onKey;
+  table[FocusIn] = onFocusIn;
+  table[FocusOut] = onFocusOut;
+  table[Expose] = onExpose;
+  table[ConfigureNotify] = onConfigure;
+  table[MapNotify] = onMap;
+  table[UnmapNotify] = onUnmap;
+  table[ClientMessage] = onClientMessage;
+  table[SelectionRequest] = onSelectionRequest;
+  table[SelectionClear] = onSelectionClear;
+  table[MappingNotify] = onMappingChange;
+  return table;
+}
+
+constexpr std::array<Handler, LASTEvent> kHandlers = makeTable();
+
+}  // namespace
+
+void dispatchEvent(Context& context, XEvent& event) {
+  if (event.type < 0 || event.type >= LASTEvent) return;
+  if (Handler handler = kHandlers[event.type]) handler(context, event);
+}
+
+}  // namespace layer::x11

@@ -1,0 +1,124 @@
+#include "display/x11/properties.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+
+#include "kernel/codepage.h"
+
+namespace layer::x11 {
+namespace {
+
+constexpr int kFormat8 = 8;
+constexpr int kFormat32 = 32;
+constexpr char32_t kLatin1Last = 0xFF;
+
+void replaceProperty(::Display* connection, ::Window window, ::Atom property, ::Atom type, int format,
+                     const void* data, int count) {
+  XChangeProperty(connection, window, property, type, format, PropModeReplace,
+                  static_cast<const unsigned char*>(data), count);
+}
+
+std::string hostName() {
+  char name[HOST_NAME_MAX + 1] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
+}
+
+}  // namespace
+
+std::string latin1FromCp1252(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    char32_t ch = unicodeFromCp1252(static_cast<unsigned char>(c));
+    out.push_back(ch <= kLatin1Last ? static_cast<char>(ch) : '?');
+  }
+  return out;
+}
+
+void setClassHint(::Display* connection, ::Window window) {
+  std::string instance = program_invocation_short_name;
+  std::string className = instance;
+  if (!className.empty()) className[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(className[0])));
+  XClassHint hint{instance.data(), className.data()};
+  XSetClassHint(connection, window, &hint);
+}
+
+void setClientIdentity(::Display* connection, ::Window window, const Atoms& atoms) {
+  std::string host = hostName();
+  if (!host.empty()) {
+    XTextProperty machine{reinterpret_cast<unsigned char*>(host.data()), XA_STRING, kFormat8, host.size()};
+    XSetWMClientMachine(connection, window, &machine);
+  }
+  long pid = getpid();
+  replaceProperty(connection, window, atoms.netWmPid, XA_CARDINAL, kFormat32, &pid, 1);
+}
+
+void setProtocols(::Display* connection, ::Window window, const Atoms& atoms) {
+  ::Atom protocols[] = {atoms.wmDeleteWindow, atoms.netWmPing};
+  XSetWMProtocols(connection, window, protocols, 2);
+}
+
+void setTitle(::Display* connection, ::Window window, const Atoms& atoms, std::string_view caption) {
+  std::string latin1 = latin1FromCp1252(caption);
+  replaceProperty(connection, window, XA_WM_NAME, XA_STRING, kFormat8, latin1.data(), static_cast<int>(latin1.size()));
+  std::string utf8 = utf8FromCp1252(caption);
+  replaceProperty(connection, window, atoms.netWmName, atoms.utf8String, kFormat8, utf8.data(),
+                  static_cast<int>(utf8.size()));
+}
+
+void setFixedGeometry(::Display* connection, ::Window window, const Rect& rect) {
+  XSizeHints hints{};
+  // The layer places its windows itself (dialogs centre on their owner), as
+  // the programs expect, so the position is given as the user's choice.
+  hints.flags = USPosition | PPosition | PSize | PMinSize | PMaxSize;
+  hints.x = rect.left;
+  hints.y = rect.top;
+  hints.width = hints.min_width = hints.max_width = rect.width();
+  hints.height = hints.min_height = hints.max_height = rect.height();
+  XSetWMNormalHints(connection, window, &hints);
+}
+
+void setFocusHint(::Display* connection, ::Window window, FocusHint hint) {
+  XWMHints hints{};
+  hints.flags = InputHint | StateHint;
+  hints.input = hint == FocusHint::TakesFocus ? kXTrue : kXFalse;
+  hints.initial_state = NormalState;
+  XSetWMHints(connection, window, &hints);
+}
+
+void setWindowKind(::Display* connection, ::Window window, const Atoms& atoms, WindowRole role) {
+  ::Atom type = atoms.netWmWindowTypeNormal;
+  if (role == WindowRole::Dialog || role == WindowRole::ModalDialog) type = atoms.netWmWindowTypeDialog;
+  if (role == WindowRole::Menu) type = atoms.netWmWindowTypeMenu;
+  if (role == WindowRole::Tooltip) type = atoms.netWmWindowTypeTooltip;
+  replaceProperty(connection, window, atoms.netWmWindowType, XA_ATOM, kFormat32, &type, 1);
+  if (role == WindowRole::ModalDialog) {
+    ::Atom state = atoms.netWmStateModal;
+    replaceProperty(connection, window, atoms.netWmState, XA_ATOM, kFormat32, &state, 1);
+  }
+}
+
+void setTransientFor(::Display* connection, ::Window window, ::Window owner) {
+  XSetTransientForHint(connection, window, owner);
+}
+
+void appendIconImage(std::vector<unsigned long>& property, const uint32_t* argb, int width, int height) {
+  if (argb == nullptr || width <= 0 || height <= 0) return;
+  property.push_back(static_cast<unsigned long>(width));
+  property.push_back(static_cast<unsigned long>(height));
+  property.insert(property.end(), argb, argb + static_cast<size_t>(width) * height);
+}
+
+void setIconProperty(::Display* connection, ::Window window, const Atoms& atoms,
+                     const std::vector<unsigned long>& property) {
+  if (property.empty()) return;
+  // Format 32 data travels as an array of C longs, whatever their width.
+  replaceProperty(connection, window, atoms.netWmIcon, XA_CARDINAL, kFormat32, property.data(),
+                  static_cast<int>(property.size()));
+}
+
+}  // namespace layer::x11

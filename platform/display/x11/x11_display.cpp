@@ -1,0 +1,226 @@
+// The X11 display: where to start reading in this folder. It opens the
+// connection, interns the atoms, makes the helper window and the input
+// method, registers the connection with the layer's event loop, and
+// implements the Display seam by handing each call to the small part that
+// does it (context.h lists them).
+//
+// Xlib keeps its own queue of events it has already read. Anything that
+// waits for a reply may fill that queue while the connection's descriptor
+// stays quiet, and poll() would then sleep on events that have arrived. So
+// every entry point ends by flushing and, when events are queued, waking
+// the loop through an eventfd that the loop watches too.
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "user/event_loop.h"
+#include "user/window.h"
+#include "display/x11/context.h"
+#include "display/x11/properties.h"
+
+namespace layer {
+namespace x11 {
+namespace {
+
+constexpr int kDefaultDpi = 96;
+constexpr int kMinimumDpi = 48;
+constexpr int kMaximumDpi = 480;
+
+int clampDpi(double value) {
+  int dpi = static_cast<int>(std::lround(value));
+  return dpi >= kMinimumDpi && dpi <= kMaximumDpi ? dpi : kDefaultDpi;
+}
+
+// DLG_DPI wins (as on the headless display); then the desktop's Xft.dpi.
+int chooseDpi(::Display* connection) {
+  if (const char* forced = std::getenv("DLG_DPI"); forced && *forced) return clampDpi(std::atof(forced));
+  const char* resources = XResourceManagerString(connection);
+  if (resources == nullptr) return kDefaultDpi;
+  XrmInitialize();
+  XrmDatabase database = XrmGetStringDatabase(resources);
+  char* type = nullptr;
+  XrmValue value{};
+  int dpi = kDefaultDpi;
+  if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) dpi = clampDpi(std::atof(value.addr));
+  XrmDestroyDatabase(database);
+  return dpi;
+}
+
+// Races are part of X: a window may be gone by the time a request about it
+// arrives, or not yet viewable for a focus request. Such errors are dropped
+// instead of ending the program as Xlib's default handler would.
+int ignoreError(::Display*, XErrorEvent*) { return 0; }
+
+int reportLostConnection(::Display*) {
+  std::fprintf(stderr, "dlg: lost the connection to the X display\n");
+  std::_Exit(1);
+}
+
+// The built-in input method maps keysyms to text even with no input method
+// server; an XMODIFIERS naming a server that is not running falls back to it.
+XIM openInputMethod(::Display* connection) {
+  XSetLocaleModifiers("");
+  XIM im = XOpenIM(connection, nullptr, nullptr, nullptr);
+  if (im == nullptr) {
+    XSetLocaleModifiers("@im=none");
+    im = XOpenIM(connection, nullptr, nullptr, nullptr);
+  }
+  if (im == nullptr) return nullptr;
+  XIMStyles* styles = nullptr;
+  bool usable = false;
+  if (XGetIMValues(im, XNQueryInputStyle, &styles, nullptr) == nullptr && styles) {
+    for (int i = 0; i < styles->count_styles; ++i) {
+      usable = usable || styles->supported_styles[i] == (XIMPreeditNothing | XIMStatusNothing);
+    }
+    XFree(styles);
+  }
+  if (!usable) {
+    XCloseIM(im);
+    return nullptr;
+  }
+  return im;
+}
+
+class X11Display final : public Display {
+ public:
+  explicit X11Display(::Display* connection) {
+    Context& c = context_;
+    c.connection = connection;
+    c.screen = DefaultScreen(connection);
+    c.root = RootWindow(connection, c.screen);
+    c.visual = DefaultVisual(connection, c.screen);
+    c.depth = DefaultDepth(connection, c.screen);
+    c.gc = XCreateGC(connection, c.root, 0, nullptr);
+    internAtoms(connection, c.atoms);
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = PropertyChangeMask;
+    c.helper = XCreateWindow(connection, c.root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask,
+                             &attributes);
+    c.clipboard = std::make_unique<Clipboard>(connection, c.atoms, c.helper);
+    c.inputMethod = openInputMethod(connection);
+    c.dpi = chooseDpi(connection);
+    // Holding a key sends presses only, as Windows' autorepeat does.
+    XkbSetDetectableAutoRepeat(connection, kXTrue, nullptr);
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    watchFd(ConnectionNumber(connection), POLLIN, [this](short) { drainEvents(); });
+    if (wakeFd_ >= 0) watchFd(wakeFd_, POLLIN, [this](short) { onWake(); });
+    settle();
+  }
+
+  const char* name() const override { return "x11"; }
+  int dpi() const override { return context_.dpi; }
+  Size screenSize() const override {
+    return Size{DisplayWidth(context_.connection, context_.screen), DisplayHeight(context_.connection, context_.screen)};
+  }
+
+  void createWindow(Window& window, WindowRole role) override {
+    createTopWindow(context_, window, role);
+    settle();
+  }
+  void destroyWindow(Window& window) override {
+    destroyTopWindow(context_, window);
+    settle();
+  }
+  void showWindow(Window& window, bool visible) override {
+    mapTopWindow(context_, window, visible);
+    if (window.top) window.top->mapped = visible;
+    settle();
+  }
+  void setTitle(Window& window) override {
+    if (TopWindow* top = context_.find(window)) setTitleOf(*top, window);
+    settle();
+  }
+  void moveWindow(Window& window) override {
+    placeTopWindow(context_, window);
+    settle();
+  }
+  void setIcon(Window& window, const uint32_t* argb, int width, int height) override {
+    if (TopWindow* top = context_.find(window)) {
+      std::vector<unsigned long> property;
+      appendIconImage(property, argb, width, height);
+      setIconProperty(context_.connection, top->xid, context_.atoms, property);
+    }
+    settle();
+  }
+  void present(Window& window) override {
+    TopWindow* top = context_.find(window);
+    if (top && top->viewable) putSurfaceArea(context_, top->xid, window.top->surface, window.top->damage);
+    settle();
+  }
+  void activateWindow(Window& window) override {
+    if (TopWindow* top = context_.find(window)) focusTopWindow(context_, *top);
+    settle();
+  }
+
+  void setClipboardText(const std::string& text) override {
+    context_.clipboard->own(text, context_.lastInputTime);
+    settle();
+  }
+  bool clipboardText(std::string& text) override {
+    bool found = context_.clipboard->read(text, context_.lastInputTime);
+    settle();
+    return found;
+  }
+
+  Point pointerPosition() const override {
+    ::Window rootReturn = kNone, child = kNone;
+    int x = 0, y = 0, windowX = 0, windowY = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(context_.connection, context_.root, &rootReturn, &child, &x, &y, &windowX, &windowY, &mask)) {
+      return lastPointerPosition();
+    }
+    return Point{x, y};
+  }
+
+ private:
+  void setTitleOf(TopWindow& top, const Window& window) {
+    x11::setTitle(context_.connection, top.xid, context_.atoms, window.text);
+  }
+
+  void drainEvents() {
+    while (XPending(context_.connection) > 0) {
+      XEvent event;
+      XNextEvent(context_.connection, &event);
+      // The input method may take key events for itself (composing).
+      if (XFilterEvent(&event, kNone)) continue;
+      dispatchEvent(context_, event);
+    }
+    XFlush(context_.connection);
+  }
+
+  void onWake() {
+    uint64_t count = 0;
+    while (read(wakeFd_, &count, sizeof count) > 0) {
+    }
+    drainEvents();
+  }
+
+  void settle() const {
+    XFlush(context_.connection);
+    if (XQLength(context_.connection) > 0 && wakeFd_ >= 0) {
+      uint64_t one = 1;
+      [[maybe_unused]] ssize_t written = write(wakeFd_, &one, sizeof one);
+    }
+  }
+
+  Context context_;
+  int wakeFd_ = -1;
+};
+
+}  // namespace
+}  // namespace x11
+
+Display* createX11Display() {
+  ::Display* connection = XOpenDisplay(nullptr);
+  if (connection == nullptr) return nullptr;
+  XSetErrorHandler(x11::ignoreError);
+  XSetIOErrorHandler(x11::reportLostConnection);
+  return new x11::X11Display(connection);
+}
+
+}  // namespace layer
