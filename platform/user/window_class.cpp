@@ -3,6 +3,7 @@
 // be named by the atom RegisterClassA returned.
 #include <cstring>
 
+#include "desktop/desktop.h"
 #include "user/window_manager.h"
 
 namespace layer {
@@ -53,15 +54,7 @@ ClassRecord* findRecord(const char* nameOrAtom) {
   return nullptr;
 }
 
-// Until the dialog manager and the controls exist in the tree, their classes
-// are simply missing; these guards go away once all of them have landed.
-#if __has_include("user/dialog.h") || __has_include("user/dialog.cpp") || __has_include("user/dialog_box.cpp") || \
-    __has_include("user/dialog_manager.h") || __has_include("user/dialog_proc.cpp")
-#define DLG_HAVE_DIALOG_MANAGER 1
-#endif
-
 void registerDialogClass() {
-#ifdef DLG_HAVE_DIALOG_MANAGER
   WindowClass dialog;
   dialog.name = kDialogClassName;
   dialog.proc = DefDlgProcA;
@@ -69,7 +62,6 @@ void registerDialogClass() {
   dialog.background = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
   dialog.cursor = LoadCursorA(nullptr, IDC_ARROW);
   registerSystemClass(dialog);
-#endif
 }
 
 // The built-in classes come into being on the first question about classes.
@@ -78,15 +70,9 @@ void ensureBuiltInClasses() {
   if (done) return;
   done = true;
   registerDialogClass();
-#if __has_include("user/button.cpp")
   registerButtonClass();
-#endif
-#if __has_include("user/edit.cpp")
   registerEditClass();
-#endif
-#if __has_include("user/static.cpp")
   registerStaticClass();
-#endif
 }
 
 }  // namespace
@@ -171,9 +157,12 @@ BOOL WINAPI GetClassInfoA(HINSTANCE, LPCSTR className, WNDCLASSA* out) {
 }
 
 int WINAPI GetClassNameA(HWND hwnd, LPSTR buffer, int size) {
+  if (buffer == nullptr || size <= 0) return 0;
   Window* window = findLocalWindow(hwnd);
-  if (window == nullptr || buffer == nullptr || size <= 0) return 0;
-  const std::string& name = window->windowClass->name;
+  desktop::TopLevelEntry entry;
+  // Another process's top-level window: its class is in the directory.
+  if (window == nullptr && !desktop::lookUpTopLevel(hwnd, entry)) return 0;
+  const std::string& name = window ? window->windowClass->name : entry.className;
   int count = std::min(static_cast<int>(name.size()), size - 1);
   std::memcpy(buffer, name.data(), count);
   buffer[count] = '\0';

@@ -2,7 +2,9 @@
 // moving and sizing, and ShowWindow. A child's rectangle is in its parent's
 // client coordinates; a top-level window's is on the screen and is all the
 // layer renders, so AdjustWindowRectEx adds only a menu bar, never a frame.
+#include "desktop/desktop.h"
 #include "display/display.h"
+#include "gdi/color.h"
 #include "user/window_manager.h"
 
 namespace layer {
@@ -60,7 +62,16 @@ bool setVisible(Window& window, bool visible) {
 
 using namespace layer;
 
+// The desktop window stands for the whole screen.
+static bool screenRect(HWND hwnd, LPRECT out) {
+  if (hwnd != GetDesktopWindow() || out == nullptr) return false;
+  Size screen = display().screenSize();
+  *out = RECT{0, 0, screen.cx, screen.cy};
+  return true;
+}
+
 BOOL WINAPI GetClientRect(HWND hwnd, LPRECT out) {
+  if (screenRect(hwnd, out)) return TRUE;
   Window* window = findLocalWindow(hwnd);
   if (window == nullptr || out == nullptr) return FALSE;
   Rect client = clientRectOf(*window);
@@ -69,6 +80,7 @@ BOOL WINAPI GetClientRect(HWND hwnd, LPRECT out) {
 }
 
 BOOL WINAPI GetWindowRect(HWND hwnd, LPRECT out) {
+  if (screenRect(hwnd, out)) return TRUE;
   Window* window = findLocalWindow(hwnd);
   if (window == nullptr || out == nullptr) return FALSE;
   Point origin{window->rect.left, window->rect.top};
@@ -161,5 +173,7 @@ BOOL WINAPI ShowWindow(HWND hwnd, int command) {
 
 BOOL WINAPI IsWindowVisible(HWND hwnd) {
   Window* window = findLocalWindow(hwnd);
-  return window && isVisibleChain(*window) ? TRUE : FALSE;
+  if (window) return isVisibleChain(*window) ? TRUE : FALSE;
+  desktop::TopLevelEntry entry;
+  return desktop::lookUpTopLevel(hwnd, entry) && entry.visible ? TRUE : FALSE;
 }
