@@ -87,6 +87,10 @@ class LocalService : public RequestServer {
  public:
   void serve(const Frame& request, const ReplyTarget& replyTo) override {
     Endpoint& endpoint = desktopState().endpoint;
+    if (request.type == FrameType::Marker) {
+      serveMarker(replyTo);
+      return;
+    }
     Window* window = findLocalWindow(handleOf(request.hwnd));
     if (window == nullptr) {
       if (request.type != FrameType::Post) endpoint.answer(replyTo, notDelivered());
@@ -105,8 +109,7 @@ class LocalService : public RequestServer {
         servePost(request);
         return;
       case FrameType::Marker:
-        serveMarker(request, replyTo);
-        return;
+        return;  // served above
       case FrameType::FindChild:
         endpoint.answer(replyTo, answerFindChild(*window, request));
         return;
@@ -132,11 +135,14 @@ class LocalService : public RequestServer {
   }
 
   // The marker goes through the queue behind whatever the client posted
-  // before it, and is answered when DispatchMessageA reaches it.
-  static void serveMarker(const Frame& request, const ReplyTarget& replyTo) {
+  // before it, and is answered when DispatchMessageA reaches it. It is a
+  // message of the thread, not of a window: what it follows may destroy the
+  // window it was about (OK closes its message box), and the marker must
+  // still come through.
+  static void serveMarker(const ReplyTarget& replyTo) {
     DesktopState& state = desktopState();
     const uint32_t number = state.nextMarker++;
-    if (!PostMessageA(handleOf(request.hwnd), kMarkerMessage, number, kMarkerTag)) {
+    if (!PostMessageA(nullptr, kMarkerMessage, number, kMarkerTag)) {
       state.endpoint.answer(replyTo, notDelivered());
       return;
     }

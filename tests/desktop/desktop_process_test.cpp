@@ -158,7 +158,9 @@ TEST_F(DesktopProcessTest, PostsArriveInOrderAndTheMarkerFollowsThem) {
 
 TEST_F(DesktopProcessTest, DeadOrUnknownHandlesAnswerAtOnce) {
   const auto before = std::chrono::steady_clock::now();
-  for (uintptr_t handle : {uintptr_t{0}, uintptr_t{0x0FFF0001}, uintptr_t{0xFFF00000}, uintptr_t{0x1234567890}}) {
+  EXPECT_EQ(SendMessageA(nullptr, deskTest_, kEcho, 1), 0);
+  // A slot nobody holds, a handle without a window number, one above 32 bits.
+  for (uintptr_t handle : {uintptr_t{0x0FFF0001}, uintptr_t{0xFFF00000}, uintptr_t{0x1234567890}}) {
     HWND hwnd = reinterpret_cast<HWND>(handle);
     EXPECT_EQ(SendMessageA(hwnd, deskTest_, kEcho, 1), 0) << handle;
     EXPECT_FALSE(PostMessageA(hwnd, deskTest_, kEcho, 1)) << handle;
