@@ -16,7 +16,6 @@
 namespace layer {
 namespace {
 
-constexpr LRESULT kHitClient = 1;     // HTCLIENT
 constexpr LRESULT kMouseActivate = 1; // MA_ACTIVATE
 
 // A class background is a brush handle or a COLOR_* index plus one.
@@ -117,7 +116,7 @@ LRESULT CALLBACK DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_PAINT: return paintDefault(hwnd);
     case WM_ERASEBKGND: return eraseBackground(*window, reinterpret_cast<HDC>(wParam));
-    case WM_NCHITTEST: return kHitClient;
+    case WM_NCHITTEST: return HTCLIENT;
     case WM_MOUSEACTIVATE: return kMouseActivate;
     case WM_SYSCOMMAND: return systemCommand(*window, wParam, lParam);
     case WM_SYSKEYDOWN:

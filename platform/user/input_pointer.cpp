@@ -10,7 +10,6 @@
 namespace layer {
 namespace {
 
-constexpr LRESULT kHitTransparent = -1;  // HTTRANSPARENT
 constexpr int kDoubleClickDistance = 4;  // SM_CXDOUBLECLK / SM_CYDOUBLECLK
 
 Point lastPointer{0, 0};
@@ -28,7 +27,7 @@ Point surfaceToScreen(const Window& top, Point p) { return Point{top.rect.left +
 
 bool answersTransparent(Window& window, Point screen) {
   LPARAM where = MAKELPARAM(static_cast<SHORT>(screen.x), static_cast<SHORT>(screen.y));
-  return sendToWindow(window, WM_NCHITTEST, 0, where) == kHitTransparent;
+  return sendToWindow(window, WM_NCHITTEST, 0, where) == HTTRANSPARENT;
 }
 
 // The deepest window under `point` (in `window`'s client coordinates).

@@ -131,8 +131,10 @@ class Canvas;
 
 // What kind of top-level window this is, for the display: "#32768" (menu
 // popups) is a Menu, "tooltips_class32" a Tooltip, an owned "#32770" a
-// ModalDialog, another owned window a Dialog, the rest Normal. Menus and
-// tooltips are never activated when shown.
+// ModalDialog, another owned window a Dialog, an unowned "#32770" that
+// opens while the process has another top-level window (an About box) a
+// Dialog too, the rest Normal. Menus and tooltips are never activated when
+// shown.
 WindowRole roleOf(const Window& window);
 inline constexpr const char* kMenuPopupClassName = "#32768";
 

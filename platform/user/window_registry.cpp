@@ -102,9 +102,19 @@ WindowRole roleOf(const Window& window) {
   const std::string& name = window.windowClass->name;
   if (equalsIgnoringCase(name, kMenuPopupClassName)) return WindowRole::Menu;
   if (equalsIgnoringCase(name, TOOLTIPS_CLASSA)) return WindowRole::Tooltip;
-  if (window.owner == nullptr) return WindowRole::Normal;
-  if (equalsIgnoringCase(name, "#32770")) return WindowRole::ModalDialog;
-  return WindowRole::Dialog;
+  bool dialog = equalsIgnoringCase(name, "#32770");
+  if (window.owner != nullptr) return dialog ? WindowRole::ModalDialog : WindowRole::Dialog;
+  // A dialog without an owner (an About box) that opens beside the
+  // program's main window is still one of that program's dialogs.
+  if (!dialog) return WindowRole::Normal;
+  for (const Window* other : topLevelWindows()) {
+    if (other == &window || other->destroying) continue;
+    const std::string& otherName = other->windowClass->name;
+    if (!equalsIgnoringCase(otherName, kMenuPopupClassName) && !equalsIgnoringCase(otherName, TOOLTIPS_CLASSA)) {
+      return WindowRole::Dialog;
+    }
+  }
+  return WindowRole::Normal;
 }
 
 }  // namespace layer
