@@ -2,7 +2,8 @@
 // and an edit, written against <windows.h> only. It reports on standard
 // output, one line each, what reached it: "command 100" when the button is
 // clicked, "text <hex bytes>" when the edit's text changes, "close" when
-// WM_CLOSE arrives. With "--owned" it also shows a box owned by the main
+// WM_CLOSE arrives, and at start the menu height and dialog base unit
+// height the layer chose for the display's DPI. With "--owned" it also shows a box owned by the main
 // window (a transient dialog) and a tooltip-class popup.
 #include <windows.h>
 
@@ -99,6 +100,9 @@ int main(int argc, char** argv) {
   if (window == nullptr) return 1;
   ShowWindow(window, SW_SHOW);
   if (argc > 1 && std::strcmp(argv[1], "--owned") == 0) showOwnedWindows(window, instance);
+  // What the layer scaled for the display's DPI, for the DPI tests.
+  report("metrics " + std::to_string(GetSystemMetrics(SM_CYMENU)) + " " +
+         std::to_string(HIWORD(GetDialogBaseUnits())));
   report("ready");
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {

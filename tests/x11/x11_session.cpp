@@ -1,0 +1,287 @@
+#include "x11_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+namespace x11test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kServerStartMs = 10000;
+constexpr int kWindowManagerStartMs = 5000;
+constexpr int kServerStopMs = 2000;
+constexpr auto kPollStep = std::chrono::milliseconds(10);
+constexpr const char* kScreenGeometry = "1280x1024x24";
+
+int millisecondsLeft(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+std::vector<char*> argvOf(const std::vector<std::string>& argv) {
+  std::vector<char*> out;
+  for (const std::string& arg : argv) out.push_back(const_cast<char*>(arg.c_str()));
+  out.push_back(nullptr);
+  return out;
+}
+
+enum class ReadResult { Data, TimedOut, Ended };
+
+// Reads what is there within the time left.
+ReadResult readSome(int fd, std::string& into, Clock::time_point deadline) {
+  pollfd ready{fd, POLLIN, 0};
+  if (poll(&ready, 1, millisecondsLeft(deadline)) <= 0) return ReadResult::TimedOut;
+  char buffer[4096];
+  ssize_t count = read(fd, buffer, sizeof buffer);
+  if (count <= 0) return ReadResult::Ended;
+  into.append(buffer, static_cast<size_t>(count));
+  return ReadResult::Data;
+}
+
+bool waitForPid(pid_t pid, int timeoutMs, int& status) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return true;
+    if (done < 0 || Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kPollStep);
+  }
+}
+
+void endGroup(pid_t pid) {
+  if (pid <= 0) return;
+  kill(-pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+}  // namespace
+
+bool haveTool(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string candidate = dirs.substr(start, end - start) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::string binDirectory() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+}
+
+bool Process::readLine(std::string& line, int timeoutMs) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    size_t newline = pending_.find('\n');
+    if (newline != std::string::npos) {
+      line = pending_.substr(0, newline);
+      pending_.erase(0, newline + 1);
+      return true;
+    }
+    if (ended_) return false;
+    ReadResult got = readSome(output_, pending_, deadline);
+    if (got == ReadResult::Ended) ended_ = true;
+    if (got != ReadResult::Data) return false;
+  }
+}
+
+bool Process::waitForLine(const std::string& wanted, int timeoutMs) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::string line;
+  while (readLine(line, millisecondsLeft(deadline))) {
+    if (line == wanted) return true;
+  }
+  return false;
+}
+
+bool Process::waitForExit(int timeoutMs, int& status) {
+  if (!waitForPid(pid_, timeoutMs, status)) return false;
+  pid_ = -1;  // reaped: nothing left to end
+  return true;
+}
+
+Session::~Session() { stopAll(); }
+
+bool Session::start(WindowManager manager, std::string& problem) {
+  if (!haveTool("Xvfb")) {
+    problem = "Xvfb is not installed (scripts/deps.sh installs it)";
+    return false;
+  }
+  char pattern[] = "/tmp/dlg-x11-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    problem = "cannot make a desktop directory";
+    return false;
+  }
+  desktop_ = pattern;
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+  server_ = fork();
+  if (server_ == 0) {
+    setpgid(0, 0);
+    int fd = dup(pipeFds[1]);  // a copy without close-on-exec, for -displayfd
+    std::string fdText = std::to_string(fd);
+    std::vector<std::string> argv{"Xvfb", "-displayfd", fdText, "-nolisten", "tcp", "-noreset",
+                                  "-screen", "0", kScreenGeometry};
+    int devNull = open("/dev/null", O_RDWR);
+    dup2(devNull, STDIN_FILENO);
+    dup2(devNull, STDOUT_FILENO);
+    dup2(devNull, STDERR_FILENO);
+    execvp("Xvfb", argvOf(argv).data());
+    _exit(127);
+  }
+  setpgid(server_, server_);
+  close(pipeFds[1]);
+  std::string number;
+  auto deadline = Clock::now() + std::chrono::milliseconds(kServerStartMs);
+  while (number.find('\n') == std::string::npos && readSome(pipeFds[0], number, deadline) == ReadResult::Data) {
+  }
+  close(pipeFds[0]);
+  if (number.find('\n') == std::string::npos) {
+    problem = "Xvfb did not start";
+    return false;
+  }
+  display_ = ":" + number.substr(0, number.find('\n'));
+  if (manager == WindowManager::Openbox) {
+    if (!haveTool("openbox")) {
+      problem = "openbox is not installed";
+      return false;
+    }
+    spawn({"openbox", "--sm-disable"}, false);
+    if (!waitForWindowManager(kWindowManagerStartMs)) {
+      problem = "openbox did not start";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Session::waitForWindowManager(int timeoutMs) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (millisecondsLeft(deadline) > 0) {
+    ToolResult check = run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, millisecondsLeft(deadline));
+    if (check.output.find("window id") != std::string::npos) return true;
+    std::this_thread::sleep_for(kPollStep);
+  }
+  return false;
+}
+
+bool Session::setResources(const std::string& resources) {
+  return run({"xrdb", "-merge", "-nocpp"}, 5000, resources + "\n").status == 0;
+}
+
+Process& Session::spawn(const std::vector<std::string>& argv, bool programEnvironment) {
+  int out[2];
+  pipe2(out, O_CLOEXEC);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    setenv("DISPLAY", display_.c_str(), 1);
+    if (programEnvironment) {
+      setenv("DLG_DISPLAY", "x11", 1);
+      setenv("DLG_DESKTOP", desktop_.c_str(), 1);
+      unsetenv("DLG_DPI");
+    }
+    int devNull = open("/dev/null", O_RDWR);
+    dup2(devNull, STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    // The programs' complaints help when a case fails; the tools' chatter does not.
+    if (!programEnvironment) dup2(devNull, STDERR_FILENO);
+    execvp(argv[0].c_str(), argvOf(argv).data());
+    _exit(127);
+  }
+  setpgid(pid, pid);
+  close(out[1]);
+  auto* process = new Process;
+  process->pid_ = pid;
+  process->output_ = out[0];
+  processes_.push_back(process);
+  return *process;
+}
+
+Process& Session::startProgram(const std::string& path, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{path.find('/') == std::string::npos ? binDirectory() + "/" + path : path};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return spawn(argv, true);
+}
+
+Process& Session::startTool(const std::vector<std::string>& argv) { return spawn(argv, false); }
+
+ToolResult Session::run(const std::vector<std::string>& argv, int timeoutMs, const std::string& input) {
+  int in[2], out[2];
+  pipe2(in, O_CLOEXEC);
+  pipe2(out, O_CLOEXEC);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    setenv("DISPLAY", display_.c_str(), 1);
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, STDERR_FILENO);
+    execvp(argv[0].c_str(), argvOf(argv).data());
+    _exit(127);
+  }
+  setpgid(pid, pid);
+  close(in[0]);
+  close(out[1]);
+  if (!input.empty()) {
+    [[maybe_unused]] ssize_t written = write(in[1], input.data(), input.size());
+  }
+  close(in[1]);
+  ToolResult result;
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (readSome(out[0], result.output, deadline) == ReadResult::Data) {
+  }
+  close(out[0]);
+  int status = 0;
+  if (waitForPid(pid, millisecondsLeft(deadline), status) && WIFEXITED(status)) {
+    result.status = WEXITSTATUS(status);
+  } else {
+    endGroup(pid);
+  }
+  return result;
+}
+
+std::string Session::waitForWindow(const std::string& name, int timeoutMs) {
+  ToolResult found = run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + name + "$"}, timeoutMs);
+  if (found.status != 0) return "";
+  return found.output.substr(0, found.output.find('\n'));
+}
+
+void Session::stopAll() {
+  for (Process* process : processes_) {
+    endGroup(process->pid_);
+    if (process->output_ >= 0) close(process->output_);
+    delete process;
+  }
+  processes_.clear();
+  if (server_ > 0) {
+    // TERM lets the server remove its lock file; KILL if it does not go.
+    kill(-server_, SIGTERM);
+    int status = 0;
+    if (!waitForPid(server_, kServerStopMs, status)) endGroup(server_);
+    server_ = -1;
+  }
+  if (!desktop_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(desktop_, ignored);
+  }
+}
+
+}  // namespace x11test

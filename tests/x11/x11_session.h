@@ -1,0 +1,85 @@
+// A private X session for one test case: its own Xvfb (on a display number
+// it picks itself through -displayfd, so cases run in parallel), optionally
+// openbox as the window manager and an Xft.dpi setting, the programs under
+// test with their standard output read line by line, and the desktop's own
+// command-line tools run against that server. Every process runs in its own
+// process group and is killed when the session ends, whatever happened.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace x11test {
+
+enum class WindowManager { None, Openbox };
+
+// True when the program is on PATH.
+bool haveTool(const std::string& name);
+
+struct ToolResult {
+  int status = -1;  // the exit status, -1 when it did not end in time
+  std::string output;
+};
+
+class Process {
+ public:
+  pid_t pid() const { return pid_; }
+  // The next line of standard output, waiting up to timeoutMs.
+  bool readLine(std::string& line, int timeoutMs);
+  // Reads lines until one equals `wanted`; false on timeout or end.
+  bool waitForLine(const std::string& wanted, int timeoutMs);
+  // Waits for the process to end; `status` as from waitpid.
+  bool waitForExit(int timeoutMs, int& status);
+
+ private:
+  friend class Session;
+  pid_t pid_ = -1;
+  int output_ = -1;
+  std::string pending_;
+  bool ended_ = false;
+};
+
+class Session {
+ public:
+  Session() = default;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  ~Session();
+
+  // Starts the server (and the window manager); false with `problem` set
+  // when it cannot.
+  bool start(WindowManager manager, std::string& problem);
+  // Merges X resources into the server (xrdb), e.g. "Xft.dpi: 192".
+  bool setResources(const std::string& resources);
+
+  const std::string& displayName() const { return display_; }
+  const std::string& desktopPath() const { return desktop_; }
+
+  // Starts a program of the build's bin/ (or any path) on this display, with
+  // a private desktop directory and the X11 display chosen.
+  Process& startProgram(const std::string& path, const std::vector<std::string>& args = {});
+  // Runs a tool to its end (up to timeoutMs), feeding it `input`.
+  ToolResult run(const std::vector<std::string>& argv, int timeoutMs = 5000, const std::string& input = "");
+  // Starts a tool that keeps running (an xclip serving the clipboard).
+  Process& startTool(const std::vector<std::string>& argv);
+
+  // The X id of the first mapped window with this name, or "" after timeoutMs.
+  std::string waitForWindow(const std::string& name, int timeoutMs = 5000);
+
+ private:
+  Process& spawn(const std::vector<std::string>& argv, bool programEnvironment);
+  bool waitForWindowManager(int timeoutMs);
+  void stopAll();
+
+  std::string display_;
+  std::string desktop_;
+  std::vector<Process*> processes_;
+  pid_t server_ = -1;
+};
+
+// Where the test binary lives: the build's bin/, beside the probe.
+std::string binDirectory();
+
+}  // namespace x11test
