@@ -249,6 +249,11 @@ bool Endpoint::sendOneWay(const std::string& peerPath, pid_t peerPid, Frame fram
   return writeFrame(connection, frame);
 }
 
+pid_t Endpoint::connectedPeer(const std::string& peerPath) const {
+  auto cached = outgoing_.find(peerPath);
+  return cached == outgoing_.end() || cached->second->closed ? 0 : cached->second->peerPid;
+}
+
 void Endpoint::answer(const ReplyTarget& target, Frame reply) {
   auto connection = target.connection.lock();
   if (!connection || connection->closed) return;

@@ -65,6 +65,11 @@ class Endpoint {
   // A frame that needs no answer (a post). False when it could not be written.
   bool sendOneWay(const std::string& peerPath, pid_t peerPid, Frame frame);
 
+  // The process at the other end of an open connection to `peerPath`, or 0.
+  // While a connection is open its peer lives (its end closes when it dies),
+  // so callers need not look the peer up again for every call.
+  pid_t connectedPeer(const std::string& peerPath) const;
+
   // Answers a request served earlier.
   void answer(const ReplyTarget& target, Frame reply);
 

@@ -20,9 +20,13 @@ bool findPeer(HWND hwnd, std::string& path, pid_t& pid) {
   const uintptr_t value = reinterpret_cast<uintptr_t>(hwnd);
   if (!state.connected || value == 0 || value > 0xFFFFFFFFu || isLocalHandle(hwnd)) return false;
   const int slot = slotOfHandle(value);
+  path = endpointPath(state.directory, slot);
+  // A peer we are connected to is known to live; a dead one is noticed by
+  // the call itself (its end of the connection closes).
+  pid = state.endpoint.connectedPeer(path);
+  if (pid != 0) return true;
   ProcessIdentity holder;
   if (!readLiveSlot(state.directory, slot, holder)) return false;
-  path = endpointPath(state.directory, slot);
   pid = holder.pid;
   return true;
 }

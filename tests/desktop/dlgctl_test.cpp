@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -134,13 +136,27 @@ TEST_F(DlgctlTest, FailuresExitNonZeroWithOneLine) {
   }
 }
 
-// The calculator, once it is built: a field set from outside reads back the
-// same, and the Exit command ends it cleanly.
-class DlgctlCalculatorTest : public harness::EndToEndTest {};
+TEST_F(DlgctlTest, ShotSavesTheWindowAsPng) {
+  const std::string file = desktopPath() + "/peer.png";
+  ASSERT_EQ(dlgctl({"shot", caption_, file}).status, 0);
+  FILE* png = std::fopen(file.c_str(), "rb");
+  ASSERT_NE(png, nullptr);
+  unsigned char signature[8] = {};
+  EXPECT_EQ(std::fread(signature, 1, sizeof signature, png), sizeof signature);
+  std::fclose(png);
+  EXPECT_EQ(std::memcmp(signature, "\x89PNG\r\n\x1a\n", sizeof signature), 0);
+}
+
+// The real programs, once they are built.
+class DlgctlCalculatorTest : public harness::EndToEndTest {
+ protected:
+  static constexpr const char* kCalculator = "Tarvok 2.1";
+  static constexpr const char* kViewer = "Pellix by Kestrum";
+};
 
 TEST_F(DlgctlCalculatorTest, SetAFieldReadItBackAndExit) {
   if (!harness::binaryExists("tarvok")) GTEST_SKIP() << "tarvok is not built yet";
-  constexpr const char* kCaption = "Tarvok 2.1";
+  const char* kCaption = kCalculator;
   constexpr const char* kEaxField = "1000";
   pid_t calculator = start("tarvok");
   ASSERT_EQ(dlgctl({"wait", kCaption}).status, 0);
@@ -150,6 +166,42 @@ TEST_F(DlgctlCalculatorTest, SetAFieldReadItBackAndExit) {
   int status = 0;
   ASSERT_TRUE(waitForExit(calculator, 5000, status));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A link session between the two programs, driven from outside: the
+// viewer's LinkAccept is handled by the calculator (its "Accepted" box) while
+// the calculator's own send to the viewer is still waiting.
+TEST_F(DlgctlCalculatorTest, LinkSessionCarriesAValueToTheViewer) {
+  if (!harness::binaryExists("tarvok") || !harness::binaryExists("pellix")) GTEST_SKIP() << "programs not built yet";
+  start("pellix");
+  start("tarvok");
+  ASSERT_EQ(dlgctl({"wait", kViewer}).status, 0);
+  ASSERT_EQ(dlgctl({"wait", kCalculator}).status, 0);
+  constexpr const char* kSendRequest = "1086";
+  constexpr const char* kSendToPellix = "1085";
+  EXPECT_EQ(dlgctl({"click", kCalculator, kSendRequest}).status, 0);
+  EXPECT_EQ(dlgctl({"box", "--of", kCalculator}).out, "Ok\nPellix caricato\n");
+  EXPECT_EQ(dlgctl({"ok", "--of", kCalculator}).status, 0);
+  EXPECT_EQ(dlgctl({"box", "--of", kCalculator}).out, "Connect\nAccepted\n");
+  EXPECT_EQ(dlgctl({"ok", "--of", kCalculator}).status, 0);
+  EXPECT_EQ(dlgctl({"set", kCalculator, "1000", "1F"}).status, 0);
+  EXPECT_EQ(dlgctl({"check", kCalculator, "1001", "1"}).status, 0);
+  EXPECT_EQ(dlgctl({"click", kCalculator, kSendToPellix}).status, 0);
+  EXPECT_EQ(dlgctl({"get", kViewer, "1032"}).out, "1F\n");
+}
+
+TEST_F(DlgctlCalculatorTest, HoverOnASlotButtonShowsItsTooltip) {
+  if (!harness::binaryExists("tarvok")) GTEST_SKIP() << "tarvok is not built yet";
+  start("tarvok");
+  ASSERT_EQ(dlgctl({"wait", kCalculator}).status, 0);
+  constexpr const char* kStoreM1 = "1019";
+  constexpr const char* kRestoreR1 = "1033";
+  EXPECT_EQ(dlgctl({"set", kCalculator, "1000", "ABC"}).status, 0);
+  EXPECT_EQ(dlgctl({"click", kCalculator, kStoreM1}).status, 0);
+  EXPECT_EQ(dlgctl({"hover", kCalculator, kRestoreR1}).status, 0);
+  Outcome tip = dlgctl({"tip"});
+  EXPECT_EQ(tip.status, 0) << tip.err;
+  EXPECT_EQ(tip.out.rfind("Eax=ABC\nEbx=0\n", 0), 0u) << tip.out;
 }
 
 }  // namespace
