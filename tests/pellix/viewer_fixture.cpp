@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "bit_grid.h"
+#include "dialog_shell.h"
 #include "hex_fields.h"
 #include "hex_text.h"
 #include "resource.h"
@@ -171,6 +172,8 @@ void ViewerDialogTest::SetUp() {
     field->value = 0;
     field->chosen = 0;
   }
+  // WinMain would have stored the instance handle before the dialog starts.
+  instanceHandle = GetModuleHandleA(nullptr);
   dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_PELLIX), nullptr,
                               viewerDialogProc, 0);
   ASSERT_NE(dialog, nullptr);
