@@ -43,8 +43,11 @@ bool isSeparator(const MenuItem& item);
 bool isItemEnabled(const MenuItem& item);
 // The mnemonic character (upper case) of an item's text, or 0.
 unsigned char mnemonicOf(std::string_view text);
-// The index of the first item after `after` (wrapping) whose mnemonic is
-// `key`, or -1.
+// The key an item answers to: its mnemonic, or the first letter of a text
+// that marks none.
+unsigned char keyOfItem(const MenuItem& item);
+// The index of the first item after `after` (wrapping) whose key is `key`,
+// or -1.
 int findMnemonic(const Menu& menu, unsigned char key, int after);
 
 // The font menus are drawn in.

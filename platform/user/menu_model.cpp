@@ -93,12 +93,19 @@ unsigned char mnemonicOf(std::string_view text) {
   return 0;
 }
 
+unsigned char keyOfItem(const MenuItem& item) {
+  const unsigned char mnemonic = mnemonicOf(item.text);
+  if (mnemonic != 0 || item.text.empty() || item.text.find('&') != std::string::npos) return mnemonic;
+  // A text without a marked letter answers to its first letter.
+  return upperCase(static_cast<unsigned char>(item.text[0]));
+}
+
 int findMnemonic(const Menu& menu, unsigned char key, int after) {
   const int count = static_cast<int>(menu.items.size());
   key = upperCase(key);
   for (int step = 1; step <= count; ++step) {
     const int index = ((after < 0 ? -1 : after) + step) % count;
-    if (mnemonicOf(menu.items[index].text) == key) return index;
+    if (!isSeparator(menu.items[index]) && keyOfItem(menu.items[index]) == key) return index;
   }
   return -1;
 }

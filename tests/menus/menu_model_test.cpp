@@ -79,5 +79,17 @@ TEST(MenuMnemonic, AmpersandMarksTheLetter) {
   EXPECT_EQ(layer::mnemonicOf("Trailing&"), 0);
 }
 
+TEST(MenuMnemonic, UnmarkedItemsAnswerToTheirFirstLetterAndRepeatsCycle) {
+  layer::Menu menu;
+  menu.items = {{0, 1, "About", nullptr}, {MF_SEPARATOR, 0, "", nullptr}, {0, 2, "E&xit", nullptr},
+                {0, 3, "another", nullptr}, {0, 4, "&Edit", nullptr}};
+  EXPECT_EQ(layer::findMnemonic(menu, 'a', -1), 0);
+  EXPECT_EQ(layer::findMnemonic(menu, 'A', 0), 3) << "the next one after the current";
+  EXPECT_EQ(layer::findMnemonic(menu, 'A', 3), 0) << "wrapping round";
+  EXPECT_EQ(layer::findMnemonic(menu, 'E', -1), 4) << "E&xit answers to x, not to its first letter";
+  EXPECT_EQ(layer::findMnemonic(menu, 'X', -1), 2);
+  EXPECT_EQ(layer::findMnemonic(menu, 'Q', -1), -1);
+}
+
 }  // namespace
 }  // namespace menu_test
