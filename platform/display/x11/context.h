@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -27,6 +28,7 @@ struct TopWindow {
   XIC inputContext = nullptr;
   bool viewable = false;    // mapped on the screen, so it may take the focus
   bool focusWanted = false;  // activated before it was viewable
+  uint64_t mapOrder = 0;     // when it last became viewable, to find the newest menu
 };
 
 struct Context {
@@ -43,6 +45,8 @@ struct Context {
   std::unordered_map<::Window, TopWindow> windows;
   Time lastInputTime = CurrentTime;  // for selection ownership and focus requests
   int dpi = 0;
+  ::Window pointerGrab = kNone;  // the open menu that holds the pointer
+  uint64_t nextMapOrder = 1;
 
   TopWindow* find(::Window xid);
   TopWindow* find(const Window& window);
@@ -55,6 +59,10 @@ void mapTopWindow(Context& context, Window& window, bool visible);
 void placeTopWindow(Context& context, Window& window);
 // Asks for the keyboard focus, now if the window is on screen, else once it is.
 void focusTopWindow(Context& context, TopWindow& top);
+// While a menu is open it holds the pointer, so that a click anywhere, also
+// outside the program's windows, reaches the menu loop (which closes the
+// menu); called whenever a window is mapped, unmapped or destroyed.
+void updateMenuGrab(Context& context);
 
 // image.cpp: shows `area` of the surface (surface coordinates) in the window.
 void putSurfaceArea(Context& context, ::Window xid, const Surface& surface, Rect area);

@@ -156,11 +156,16 @@ void onMap(Context& context, XEvent& event) {
   TopWindow* top = context.find(event.xmap.window);
   if (top == nullptr) return;
   top->viewable = true;
+  top->mapOrder = context.nextMapOrder++;
   if (top->focusWanted) focusTopWindow(context, *top);
+  if (top->role == WindowRole::Menu) updateMenuGrab(context);
 }
 
 void onUnmap(Context& context, XEvent& event) {
-  if (TopWindow* top = context.find(event.xunmap.window)) top->viewable = false;
+  TopWindow* top = context.find(event.xunmap.window);
+  if (top == nullptr) return;
+  top->viewable = false;
+  updateMenuGrab(context);
 }
 
 void onClientMessage(Context& context, XEvent& event) {

@@ -129,6 +129,7 @@ void destroyTopWindow(Context& context, Window& window) {
   XDestroyWindow(context.connection, top->xid);
   context.windows.erase(top->xid);
   window.top->displayId = 0;
+  updateMenuGrab(context);
 }
 
 void mapTopWindow(Context& context, Window& window, bool visible) {
@@ -140,6 +141,7 @@ void mapTopWindow(Context& context, Window& window, bool visible) {
   }
   top->viewable = false;
   top->focusWanted = false;
+  updateMenuGrab(context);
   // A managed window is withdrawn, so that the window manager lets go of it
   // and a later map starts afresh; popups are simply unmapped.
   if (isPopup(top->role)) {
@@ -147,6 +149,26 @@ void mapTopWindow(Context& context, Window& window, bool visible) {
   } else {
     XWithdrawWindow(context.connection, top->xid, context.screen);
   }
+}
+
+void updateMenuGrab(Context& context) {
+  const TopWindow* newest = nullptr;
+  for (const auto& [xid, top] : context.windows) {
+    if (top.role == WindowRole::Menu && top.viewable && (newest == nullptr || top.mapOrder > newest->mapOrder)) {
+      newest = &top;
+    }
+  }
+  ::Window wanted = newest ? newest->xid : kNone;
+  if (wanted == context.pointerGrab) return;
+  context.pointerGrab = wanted;
+  if (wanted == kNone) {
+    XUngrabPointer(context.connection, CurrentTime);
+    return;
+  }
+  // Owner events: our own windows still get their events as usual; only
+  // what happens elsewhere is reported to the menu.
+  XGrabPointer(context.connection, wanted, kXTrue, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+               GrabModeAsync, GrabModeAsync, kNone, kNone, CurrentTime);
 }
 
 void placeTopWindow(Context& context, Window& window) {
