@@ -4,6 +4,8 @@
 // dialog procedure's TRUE only means "handled" and the message's own result
 // is what it left in DWLP_MSGRESULT; for a few documented ones the value it
 // returned is the result itself.
+#include "gdi/canvas.h"
+#include "gdi/color.h"
 #include "gdi/dc.h"
 #include "user/dialog.h"
 #include "user/window.h"
@@ -48,13 +50,16 @@ bool callDialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
   return true;
 }
 
+// The dialog's background is the button face, unless the dialog procedure
+// answers WM_CTLCOLORDLG with a brush of its own.
 LRESULT eraseBackground(HWND dialog, HDC dc) {
+  Canvas* canvas = canvasOfDC(dc);
+  if (canvas == nullptr) return FALSE;
   auto brush = reinterpret_cast<HBRUSH>(SendMessageA(dialog, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc),
                                                      reinterpret_cast<LPARAM>(dialog)));
-  if (brush == nullptr) brush = sysColorBrush(COLOR_BTNFACE);
-  RECT client;
-  GetClientRect(dialog, &client);
-  FillRect(dc, &client, brush);
+  Color color = sysColor(COLOR_BTNFACE);
+  if (brush != nullptr) colorOfBrush(brush, color);
+  canvas->fillRect(canvas->clientClip(), color);
   return TRUE;
 }
 
@@ -105,7 +110,6 @@ void nextControl(HWND dialog, WPARAM wParam, LPARAM lParam) {
 LRESULT defaultDialogHandling(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ERASEBKGND: return eraseBackground(dialog, reinterpret_cast<HDC>(wParam));
-    case WM_CTLCOLORDLG: return reinterpret_cast<LRESULT>(sysColorBrush(COLOR_BTNFACE));
     case WM_CLOSE: closeAsCancel(dialog); return 0;
     case WM_SETFOCUS: restoreDialogFocus(dialog); return 0;
     case WM_ACTIVATE:
