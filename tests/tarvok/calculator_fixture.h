@@ -1,0 +1,104 @@
+// What the calculator's dialog tests share: the real dialog from template
+// 101, created modeless with the calculator's own dialog procedure on the
+// headless display; a box watcher that records and confirms every message
+// box; a fake viewer window that records the link messages it receives; and
+// small helpers that act on the dialog the way a user or a Win32 test tool
+// would.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct SeenBox {
+  std::string caption;
+  std::string text;
+  bool operator==(const SeenBox&) const = default;
+};
+void PrintTo(const SeenBox& box, std::ostream* out);
+
+// Where each seen box came from.
+struct BoxOrigin {
+  HWND owner;
+  bool ownerVisible;
+};
+
+// One link message that reached a fake viewer.
+struct LinkMessage {
+  enum Kind { Request, Operator } kind;
+  HWND sender;
+  LPARAM payload;  // a LinkCode, or the value
+  bool operator==(const LinkMessage&) const = default;
+};
+void PrintTo(const LinkMessage& message, std::ostream* out);
+
+// A top-level window standing in for the viewer: by default it has the
+// viewer's class and caption, so the calculator's discovery finds it.
+class FakeViewer {
+ public:
+  explicit FakeViewer(const char* caption = "Pellix by Kestrum");
+  ~FakeViewer();
+  HWND handle() const { return window_; }
+  std::vector<LinkMessage> received;
+  // Every other message from WM_USER up, as (message, LPARAM).
+  std::vector<std::pair<UINT, LPARAM>> userMessages;
+  // Runs inside the window procedure for each link message, after recording.
+  std::function<void(const LinkMessage&)> onMessage;
+
+ private:
+  static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  HWND window_ = nullptr;
+};
+
+// Creates a private desktop directory and the headless display settings,
+// with the build's c: drive.
+void prepareHeadlessDesktop(std::string& directory);
+void removeDirectory(const std::string& directory);
+
+// The box watcher confirms every message box of the process.
+void startBoxWatcher();
+void stopBoxWatcher();
+extern std::vector<SeenBox> seenBoxes;
+extern std::vector<BoxOrigin> seenOrigins;
+
+// Takes every message waiting in the queue, the dialog keyboard first.
+void pumpMessages(HWND dialog);
+
+// Puts every piece of the calculator's module state back to what a fresh
+// process holds.
+void resetCalculatorState();
+
+class CalculatorDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Creates the dialog; SetUp calls it unless a case wants to change the
+  // surroundings first (then it calls skipCreation() in its constructor).
+  void createDialog();
+
+  // Acting on the dialog.
+  void click(int id);    // BM_CLICK on a button
+  void command(int id);  // WM_COMMAND with a menu or control id
+  void setText(int id, const char* text);
+  void setRegisters(std::initializer_list<std::pair<int, const char*>> fields);
+  void tick(int boxId, bool ticked = true);
+  void tickOnly(std::initializer_list<int> boxIds);  // clears the other boxes
+  void pressKey(UINT virtualKey);  // down and up through the layer's input
+  void sendControl(HWND sender, LPARAM code);  // "wm_request"
+  void sendValue(HWND sender, DWORD value);    // "wm_operator"
+
+  // Reading it back.
+  std::string text(int id);
+  std::string shownFlags();  // the letters whose indicator shows "X", in row order
+  std::vector<SeenBox> takeBoxes();
+
+  bool createOnSetUp = true;
+  HWND dialog = nullptr;
+  std::string desktopDirectory;
+};
