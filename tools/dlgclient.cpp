@@ -75,6 +75,11 @@ void Client::setTimeout(int timeoutMs) {
   desktop::setWaitLimit(timeoutMs);
 }
 
+bool Client::joinDesktop() {
+  if (desktop::isConnected()) return true;
+  return fail("cannot reach the desktop (see the line above)");
+}
+
 bool Client::fail(const std::string& message) {
   error_ = message;
   return false;

@@ -40,6 +40,10 @@ class Client {
   explicit Client(int timeoutMs = kDefaultTimeoutMs);
 
   void setTimeout(int timeoutMs);
+
+  // Joins the desktop (DLG_DESKTOP or the default one); false when its
+  // directory was refused, so no program can be reached.
+  bool joinDesktop();
   const std::string& lastError() const { return error_; }
 
   std::vector<WindowInfo> windows();

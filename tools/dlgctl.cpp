@@ -153,6 +153,8 @@ int main(int argc, char** argv) {
   CommandLine line;
   if (auto problem = parse(argc, argv, line)) return usage(*problem);
   dlgclient::Client client(line.timeoutMs);
+  // The desktop has already said on standard error why it refused.
+  if (!client.joinDesktop()) return kExitFailure;
   const int status = run(client, line);
   std::fflush(stdout);
   return status;
