@@ -134,16 +134,18 @@ inline RECT rectInParent(HWND hwnd) {
 // its own, so cases never see each other's windows, and a run of the whole
 // binary at once still finds its windows in one place.
 inline const std::string& privateDesktop() {
-  static const std::string directory = [] {
+  // Kept for the whole run (never destroyed), so the exit handler can still read it.
+  static const std::string* directory = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "dialogs-desktop-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return std::string();
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(privateDesktop(), ignored);
-    });
-    return pattern;
+    if (mkdtemp(pattern.data()) == nullptr) pattern.clear();
+    return new std::string(pattern);
   }();
-  return directory;
+  static const bool cleanupRegistered = std::atexit([] {
+    std::error_code ignored;
+    if (!directory->empty()) std::filesystem::remove_all(*directory, ignored);
+  }) == 0;
+  (void)cleanupRegistered;
+  return *directory;
 }
 
 class DialogsTest : public ::testing::Test {
