@@ -58,8 +58,8 @@ void deliverKeyEvent(HWND topLevel, const KeyEvent& event) {
   Window* top = findLocalWindow(topLevel);
   if (top == nullptr) return;
   setKeyState(event.virtualKey, event.down);
+  // Alt pressed and released with no other key between opens the menu bar.
   if (event.virtualKey == VK_MENU) {
-    setKeyState(VK_MENU, event.down);
     if (event.down) altAlone = true;
   } else if (event.down) {
     altAlone = false;

@@ -4,6 +4,8 @@
 // with HTTRANSPARENT (a static without SS_NOTIFY) lets the click through to
 // what lies beneath it. A disabled top-level window (the owner of a modal
 // box) gets nothing at all.
+#include <cstdlib>
+
 #include "display/display.h"
 #include "user/window_manager.h"
 

@@ -3,6 +3,8 @@
 // WM_DESTROY parent first and WM_NCDESTROY children first on the way out.
 // Top-level windows also get a surface, a window on the display and an
 // entry in the desktop's window directory, which is kept up to date.
+#include <unistd.h>
+
 #include "desktop/desktop.h"
 #include "display/display.h"
 #include "gdi/color.h"

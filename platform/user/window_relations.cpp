@@ -1,8 +1,9 @@
 // How windows relate: parents, owners, siblings in z order, enumeration, the
 // desktop-wide FindWindowA and EnumWindows (through the window directory, so
 // other processes' windows are found too), and the enabled state.
-#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "desktop/desktop.h"
 #include "user/window_manager.h"
