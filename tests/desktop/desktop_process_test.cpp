@@ -161,7 +161,10 @@ TEST_F(DesktopProcessTest, DeadOrUnknownHandlesAnswerAtOnce) {
   for (uintptr_t handle : {uintptr_t{0x0FFF0001}, uintptr_t{0xFFF00000}, uintptr_t{0x1234567890}}) {
     HWND hwnd = reinterpret_cast<HWND>(handle);
     EXPECT_EQ(SendMessageA(hwnd, deskTest_, kEcho, 1), 0) << handle;
-    EXPECT_FALSE(PostMessageA(hwnd, deskTest_, kEcho, 1)) << handle;
+    // A null handle posts to the thread's own queue, as documented, so it succeeds.
+    if (hwnd != nullptr) {
+      EXPECT_FALSE(PostMessageA(hwnd, deskTest_, kEcho, 1)) << handle;
+    }
   }
   // A handle of the live peer's slot that names no window of it.
   HWND missing = reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(peerWindow_) + 0x7000);
