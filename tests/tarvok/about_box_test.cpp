@@ -91,7 +91,7 @@ TEST_F(AboutBoxTest, ShowsThePictureUnderTheOkButtonWithoutAnOwner) {
     tickOnly({IDC_EAX_BOX, IDC_EBX_BOX});
     click(IDC_ADD);
     EXPECT_EQ(text(IDC_EAX), "6");
-    UpdateWindow(box);
+    pumpMessages(box);
     expectPictureShown(box, std::string(TARVOK_SCREENSHOT_DIR) + "/about_box.png");
     SendDlgItemMessageA(box, IDC_ABOUT_OK, BM_CLICK, 0, 0);
   });
@@ -131,7 +131,8 @@ TEST_F(AboutBoxTest, ScreenshotAfterAnOperation) {
   tickOnly({IDC_EAX_BOX, IDC_EBX_BOX});
   click(IDC_ADD);
   ASSERT_EQ(shownFlags(), "CPZA");
-  UpdateWindow(dialog);
+  // The controls paint themselves when their paint messages are taken.
+  pumpMessages(dialog);
   const std::string path = std::string(TARVOK_SCREENSHOT_DIR) + "/calculator_after_add.png";
   ASSERT_TRUE(layer::saveWindowPng(dialog, path));
   layer::Surface saved;
