@@ -106,9 +106,8 @@ void paintMenuBar(Window& window, Canvas& canvas) {
 
 bool handleMenuBarPointer(Window& window, const PointerEvent& event) {
   if (findMenu(window.menu) == nullptr) return false;
-  const MenuTracking& state = tracking();
-  if (state.active) {
-    if (state.owner == window.handle) forwardToLoop(window, event);
+  if (isMenuOpen()) {
+    if (tracking().owner == window.handle) forwardToLoop(window, event);
     return true;
   }
   if (event.action != PointerAction::Press || event.button != PointerButton::Left) return true;

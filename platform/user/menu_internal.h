@@ -89,8 +89,6 @@ inline constexpr UINT kBarPointerMessage = 0x03E2;
 
 // ---- Tracking (menu_tracking.cpp, menu_keyboard.cpp)
 
-enum class TrackStart { Pointer, Keyboard };
-
 struct MenuTracking {
   bool active = false;
   bool done = false;
@@ -107,6 +105,8 @@ struct MenuTracking {
 };
 
 MenuTracking& tracking();
+// Whether a menu is open; a menu whose owner has gone is forgotten here.
+bool isMenuOpen();
 
 // Selects bar item `index`, opening its popup when `open` (with the first
 // item highlighted when `highlightFirst`).

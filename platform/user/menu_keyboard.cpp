@@ -133,7 +133,7 @@ bool handleMenuKeyMessage(const MSG& msg) {
 bool handleMenuBarKey(Window& window, unsigned char character) {
   Window* top = topLevelOf(window);
   Menu* bar = top ? findMenu(top->menu) : nullptr;
-  if (bar == nullptr || bar->items.empty() || tracking().active) return false;
+  if (bar == nullptr || bar->items.empty() || isMenuOpen()) return false;
   const HWND owner = top->handle;
   if (character == 0) {
     if (!beginTracking(owner, 0)) return false;

@@ -66,8 +66,7 @@ void layoutPopup(PopupState& state) {
 }
 
 MenuItemLook itemLook(const MenuItem& item, bool highlighted) {
-  // A highlighted grey item keeps its grey text on the selection colour's
-  // place; the classic look shows it unselected but embossed.
+  // A grey item stays embossed grey also under the keyboard's highlight.
   if (item.flags & (MF_GRAYED | MF_DISABLED)) return MenuItemLook::Disabled;
   return highlighted ? MenuItemLook::Highlighted : MenuItemLook::Normal;
 }

@@ -181,8 +181,16 @@ MenuTracking& tracking() {
   return state;
 }
 
+bool isMenuOpen() {
+  MenuTracking& state = tracking();
+  // A press on the bar whose start message never ran (the owner was
+  // destroyed first) must not keep every later menu shut.
+  if (state.active && !IsWindow(state.owner)) state = MenuTracking{};
+  return state.active;
+}
+
 bool beginTracking(HWND ownerHandle, int barIndex) {
-  if (tracking().active) return false;
+  if (isMenuOpen()) return false;
   Window* owner = findLocalWindow(ownerHandle);
   Menu* bar = owner ? findMenu(owner->menu) : nullptr;
   if (bar == nullptr || barIndex < 0 || barIndex >= static_cast<int>(bar->items.size())) return false;

@@ -206,9 +206,13 @@ class MenuTest : public ::testing::Test {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
     wc.lpszClassName = kOwnerClass;
     RegisterClassA(&wc);
-    owner_ = CreateWindowExA(0, kOwnerClass, "Owner", WS_POPUP | WS_VISIBLE, kOwnerX, kOwnerY, kOwnerWidth,
-                             kOwnerHeight, nullptr, nullptr, nullptr, nullptr);
+    owner_ = makeOwner();
     ASSERT_NE(owner_, nullptr);
+  }
+
+  static HWND makeOwner() {
+    return CreateWindowExA(0, kOwnerClass, "Owner", WS_POPUP | WS_VISIBLE, kOwnerX, kOwnerY, kOwnerWidth,
+                           kOwnerHeight, nullptr, nullptr, nullptr, nullptr);
   }
 
   void TearDown() override {

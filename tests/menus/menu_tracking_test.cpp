@@ -219,6 +219,22 @@ TEST_F(MenuTrackingTest, AltAgainClosesTheMenuWithoutReopeningIt) {
   EXPECT_EQ(menuMessages(), expected);
 }
 
+TEST_F(MenuTrackingTest, AnOwnerDestroyedBeforeItsMenuLoopRanLeavesNoMenuOpen) {
+  pointer(owner_, PointerAction::Press, barItemCentre(0));
+  DestroyWindow(owner_);
+  owner_ = makeOwner();
+  attachMenu();
+  Script script;
+  script.then([&] { press(VK_MENU); })
+      .then([&] {
+        EXPECT_TRUE(layer::tracking().active);
+        EXPECT_EQ(layer::tracking().owner, owner_);
+        press(VK_ESCAPE);
+      });
+  script.run();
+  EXPECT_FALSE(layer::tracking().active);
+}
+
 TEST_F(MenuTrackingTest, QuitEndsTheMenuAndReachesTheProgramsLoop) {
   Script script;
   script.then([&] { press(VK_MENU); }).then([&] { PostQuitMessage(3); });
