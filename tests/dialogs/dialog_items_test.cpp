@@ -88,3 +88,32 @@ TEST_F(DialogItemsTest, TemplateIdMinusOneIsTheLabelsId) {
 
 }  // namespace
 }  // namespace layer::testing
+
+namespace layer::testing {
+namespace {
+
+constexpr LRESULT kFakeBrush = 0x1234;
+constexpr UINT kHandledWithoutResult = WM_USER + 50;
+
+// Answers the way dialog procedures must: results through DWLP_MSGRESULT,
+// except for the few messages whose return value is the result.
+INT_PTR CALLBACK answeringProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+  switch (message) {
+    case DM_GETDEFID: SetWindowLongPtrA(dialog, DWLP_MSGRESULT, MAKELRESULT(77, DC_HASDEFID)); return TRUE;
+    case WM_CTLCOLORDLG: return kFakeBrush;
+    case kHandledWithoutResult: return TRUE;
+    default: return FALSE;
+  }
+}
+
+TEST_F(DialogsTest, DialogProcedureResultsFollowTheDocumentedRules) {
+  HWND dialog = CreateDialogParamA(instance(), MAKEINTRESOURCEA(IDD_PLAIN), nullptr, answeringProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(SendMessageA(dialog, DM_GETDEFID, 0, 0), MAKELRESULT(77, DC_HASDEFID));
+  EXPECT_EQ(SendMessageA(dialog, WM_CTLCOLORDLG, 0, 0), kFakeBrush);
+  EXPECT_EQ(SendMessageA(dialog, kHandledWithoutResult, 0, 0), 0) << "TRUE means handled, not the result";
+  DestroyWindow(dialog);
+}
+
+}  // namespace
+}  // namespace layer::testing

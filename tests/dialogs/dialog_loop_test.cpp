@@ -74,6 +74,30 @@ TEST_F(DialogsTest, ModalLoopsNestAMessageBoxInsideADialogInsideADialog) {
   EXPECT_TRUE(outerEnabledAfterInner);
 }
 
+void CALLBACK pressEnterOnFocusBox(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+  KillTimer(hwnd, id);
+  if (HWND box = FindWindowA("#32770", "Focus")) tap(box, VK_RETURN, "\r");
+}
+
+TEST_F(DialogsTest, FocusComesBackToTheSameControlAfterAMessageBox) {
+  DialogScript script;
+  int focusInBox = 0;
+  int focusAfter = 0;
+  script.steps.push_back([&](HWND dialog) {
+    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_CHECK)), TRUE);
+    SetTimer(dialog, 1, 1, pressEnterOnFocusBox);
+    MessageBoxA(dialog, "Wait", "Focus", MB_OK);
+    focusInBox = IsChild(dialog, GetFocus()) ? focusedId() : 0;
+  });
+  script.steps.push_back([&](HWND dialog) {
+    focusAfter = focusedId();
+    EndDialog(dialog, 1);
+  });
+  ASSERT_EQ(runDialog(IDD_FORM, nullptr, script), 1);
+  EXPECT_EQ(focusInBox, IDC_CHECK);
+  EXPECT_EQ(focusAfter, IDC_CHECK);
+}
+
 TEST_F(DialogsTest, DialogWithoutOwnerLeavesOtherWindowsEnabled) {
   DialogScript main;
   DialogScript about;
