@@ -54,6 +54,8 @@ std::string_view keyTextFor(LPARAM lParam) {
 
 bool altPressedAlone() { return altAlone; }
 
+void noteKeyState(UINT virtualKey, bool down) { setKeyState(virtualKey, down); }
+
 void deliverKeyEvent(HWND topLevel, const KeyEvent& event) {
   Window* top = findLocalWindow(topLevel);
   if (top == nullptr) return;

@@ -70,6 +70,40 @@ UINT applyDoubleClick(Window& target, const PointerEvent& event, UINT message) {
   return message;
 }
 
+// The MK_* flags: what the display reported, and what the layer saw itself
+// (injected events may carry none).
+WPARAM mouseKeyFlags(const PointerEvent& event) {
+  static constexpr struct {
+    int virtualKey;
+    UINT flag;
+  } kFlags[] = {{VK_LBUTTON, MK_LBUTTON}, {VK_RBUTTON, MK_RBUTTON}, {VK_MBUTTON, MK_MBUTTON},
+                {VK_SHIFT, MK_SHIFT},     {VK_CONTROL, MK_CONTROL}};
+  UINT flags = event.keyState;
+  for (const auto& f : kFlags) {
+    if (GetKeyState(f.virtualKey) & 0x8000) flags |= f.flag;
+  }
+  return flags;
+}
+
+void noteButtonState(const PointerEvent& event) {
+  static constexpr UINT kButtonKeys[] = {0, VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
+  UINT key = kButtonKeys[static_cast<int>(event.button)];
+  if (key == 0) return;
+  if (event.action == PointerAction::Press) noteKeyState(key, true);
+  if (event.action == PointerAction::Release) noteKeyState(key, false);
+}
+
+// A press on a window disabled by its modal box brings the box forward.
+void activateModalPopupOf(Window& top) {
+  for (Window* other : topLevelWindows()) {
+    if (other->owner == &top && (other->style & WS_VISIBLE) && !(other->style & WS_DISABLED)) {
+      WindowRole role = roleOf(*other);
+      if (role != WindowRole::Menu && role != WindowRole::Tooltip) activateWindow(other);
+      return;
+    }
+  }
+}
+
 Point screenToClient(Window& window, Point screen) {
   POINT p{screen.x, screen.y};
   ScreenToClient(window.handle, &p);
@@ -86,9 +120,13 @@ void deliverPointerEvent(HWND topLevel, const PointerEvent& event) {
   Point screen = surfaceToScreen(*top, event.position);
   lastPointer = screen;
   if (event.action == PointerAction::Leave) return;
+  noteButtonState(event);
   Window* target = findLocalWindow(GetCapture());
   if (target == nullptr) {
-    if (top->style & WS_DISABLED) return;
+    if (top->style & WS_DISABLED) {
+      if (event.action == PointerAction::Press) activateModalPopupOf(*top);
+      return;
+    }
     if (event.position.y < top->menuBarHeight && event.position.y >= 0) {
       if (handleMenuBarPointer(*top, event)) return;
     }
@@ -102,7 +140,7 @@ void deliverPointerEvent(HWND topLevel, const PointerEvent& event) {
   }
   UINT message = applyDoubleClick(*target, event, messageFor(event.action, event.button));
   Point client = screenToClient(*target, screen);
-  MSG msg{target->handle, message, event.keyState, MAKELPARAM(static_cast<SHORT>(client.x), static_cast<SHORT>(client.y)),
+  MSG msg{target->handle, message, mouseKeyFlags(event), MAKELPARAM(static_cast<SHORT>(client.x), static_cast<SHORT>(client.y)),
           event.time, POINT{screen.x, screen.y}};
   postToQueue(msg);
 }

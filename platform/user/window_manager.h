@@ -98,6 +98,8 @@ unsigned storeKeyText(std::string_view text);
 std::string_view keyTextFor(LPARAM lParam);
 // Whether Alt went down and up with no other key in between.
 bool altPressedAlone();
+// Records a key or mouse button going down or up, for GetKeyState.
+void noteKeyState(UINT virtualKey, bool down);
 
 // ---- Directory (window_create.cpp)
 

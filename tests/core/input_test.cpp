@@ -88,6 +88,16 @@ TEST_F(InputTest, ADisabledTopLevelWindowGetsNoInput) {
   EXPECT_TRUE(mouse().empty());
 }
 
+TEST_F(InputTest, APressOnTheOwnerOfAModalBoxBringsTheBoxForward) {
+  HWND box = CreateWindowExA(0, kTestClass, "Box", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, top_, nullptr, nullptr, nullptr);
+  EnableWindow(top_, FALSE);
+  SetActiveWindow(top_);
+  seen().clear();
+  press({100, 100});
+  EXPECT_TRUE(mouse().empty());
+  EXPECT_EQ(GetActiveWindow(), box);
+}
+
 TEST_F(InputTest, CaptureOverridesHitTestingUntilReleased) {
   SetCapture(inner_);
   press({150, 120});

@@ -3,7 +3,10 @@
 #include <cstring>
 #include <set>
 
+#include <algorithm>
+
 #include "core_fixture.h"
+#include "user/window.h"
 
 namespace core_test {
 namespace {
@@ -136,6 +139,52 @@ TEST_F(WindowsTest, FindWindowMatchesClassAndCaptionIgnoringCase) {
   EXPECT_EQ(FindWindowA(kTestClass, "Pellix"), nullptr);
   DestroyWindow(top);
   EXPECT_EQ(FindWindowA(kTestClass, nullptr), nullptr);
+}
+
+TEST_F(WindowsTest, ShownWindowsBecomeActiveAndTheOwnerTakesOverOnDestroy) {
+  HWND main = makeTopLevel();
+  EXPECT_EQ(GetActiveWindow(), main);
+  HWND box = CreateWindowExA(0, kTestClass, "Box", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, main, nullptr, nullptr, nullptr);
+  EXPECT_EQ(GetActiveWindow(), box);
+  EXPECT_EQ(GetWindow(box, GW_OWNER), main);
+  seen().clear();
+  DestroyWindow(box);
+  EXPECT_EQ(GetActiveWindow(), main);
+  ASSERT_FALSE(messagesOf(main).empty());
+  EXPECT_EQ(messagesOf(main).front(), static_cast<UINT>(WM_ACTIVATE));
+  // Owned windows go with their owner.
+  HWND owned = CreateWindowExA(0, kTestClass, "", WS_POPUP, 0, 0, 5, 5, main, nullptr, nullptr, nullptr);
+  DestroyWindow(main);
+  EXPECT_FALSE(IsWindow(owned));
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+}
+
+TEST_F(WindowsTest, MovingAndSizingReportsAndMapsCoordinates) {
+  HWND top = makeTopLevel(200, 150);
+  HWND child = makeChild(top, 1, 10, 20, 30, 40);
+  seen().clear();
+  MoveWindow(child, 15, 25, 60, 70, TRUE);
+  std::vector<UINT> got = messagesOf(child);
+  EXPECT_NE(std::find(got.begin(), got.end(), static_cast<UINT>(WM_SIZE)), got.end());
+  RECT client{};
+  GetClientRect(child, &client);
+  EXPECT_EQ(client.right, 60);
+  EXPECT_EQ(client.bottom, 70);
+  RECT onScreen{};
+  GetWindowRect(child, &onScreen);
+  EXPECT_EQ(onScreen.left, 100 + 15);
+  EXPECT_EQ(onScreen.top, 100 + 25);
+  POINT p{1, 2};
+  MapWindowPoints(child, top, &p, 1);
+  EXPECT_EQ(p.x, 16);
+  EXPECT_EQ(p.y, 27);
+  ScreenToClient(child, &p);
+  ClientToScreen(child, &p);
+  EXPECT_EQ(p.x, 16);
+  SetWindowPos(top, nullptr, 0, 0, 300, 250, SWP_NOMOVE | SWP_NOZORDER);
+  GetWindowRect(top, &onScreen);
+  EXPECT_EQ(onScreen.right - onScreen.left, 300);
+  EXPECT_EQ(layer::findLocalWindow(top)->top->surface.width(), 300);
 }
 
 }  // namespace
