@@ -58,6 +58,21 @@ const std::vector<unsigned long>& programIcon() {
                        std::max(r.height(), 1), 0, context.depth, InputOutput, context.visual, mask, &attributes);
 }
 
+// The window a dialog belongs to: its owner, or for a dialog opened without
+// one (an About box) the program's first normal window, so that the window
+// manager still keeps it with the program and above its main window.
+::Window transientTarget(Context& context, const Window& window, WindowRole role) {
+  if (window.owner && window.owner->top && window.owner->top->displayId) {
+    return static_cast<::Window>(window.owner->top->displayId);
+  }
+  if (role != WindowRole::Dialog) return kNone;
+  ::Window first = kNone;
+  for (const auto& [xid, top] : context.windows) {
+    if (top.role == WindowRole::Normal && (first == kNone || xid < first)) first = xid;
+  }
+  return first;
+}
+
 void describeWindow(Context& context, ::Window xid, const Window& window, WindowRole role) {
   ::Display* c = context.connection;
   setClassHint(c, xid);
@@ -67,9 +82,7 @@ void describeWindow(Context& context, ::Window xid, const Window& window, Window
   setFixedGeometry(c, xid, window.rect);
   setFocusHint(c, xid, isPopup(role) ? FocusHint::NeverFocused : FocusHint::TakesFocus);
   setWindowKind(c, xid, context.atoms, role);
-  if (window.owner && window.owner->top && window.owner->top->displayId) {
-    setTransientFor(c, xid, static_cast<::Window>(window.owner->top->displayId));
-  }
+  if (::Window target = transientTarget(context, window, role)) setTransientFor(c, xid, target);
   setIconProperty(c, xid, context.atoms, programIcon());
 }
 

@@ -1,0 +1,105 @@
+// The calculator itself on the X11 display: a real click on one of its push
+// buttons reaches the dialog as the button's command (with nothing ticked,
+// Or answers with an error box), that box and the About box are transient
+// dialogs of the main window, and the window manager's close ends it.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "x11_fixture.h"
+
+namespace x11test {
+namespace {
+
+constexpr const char* kCalculator = "tarvok";
+constexpr const char* kCaption = "Tarvok 2.1";
+// The Or button's middle, in the main window at 96 DPI.
+constexpr int kOrX = 270, kOrY = 102;
+constexpr int kSettleMs = 300;
+constexpr int kExitTimeoutMs = 5000;
+
+std::string hexId(const std::string& decimal) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%lx", std::stoul(decimal));
+  return text;
+}
+
+template <class Base>
+class CalculatorTest : public Base {
+ protected:
+  void SetUp() override {
+    if (access((binDirectory() + "/" + kCalculator).c_str(), X_OK) != 0) GTEST_SKIP() << "the calculator is not built";
+    Base::SetUp();
+  }
+
+  std::string startCalculator() {
+    calculator = &this->session.startProgram(kCalculator);
+    return this->session.waitForWindow(kCaption);
+  }
+
+  int visibleWindowsNamed(const std::string& name) {
+    std::string out = this->session.run({"xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"}).output;
+    return static_cast<int>(std::count(out.begin(), out.end(), '\n'));
+  }
+
+  Process* calculator = nullptr;
+};
+
+using X11CalculatorTest = CalculatorTest<X11Test>;
+using X11CalculatorWindowManagerTest = CalculatorTest<X11WindowManagerTest>;
+
+TEST_F(X11CalculatorTest, ClickOnOrReachesTheDialogAndItsErrorBoxIsModal) {
+  std::string main = startCalculator();
+  ASSERT_FALSE(main.empty());
+  auto clickOr = [&] {
+    ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", main, std::to_string(kOrX), std::to_string(kOrY),
+                           "click", "1"}).status, 0);
+  };
+  clickOr();
+  std::string box = session.waitForWindow("Error 3");
+  ASSERT_FALSE(box.empty()) << "the click did not reach the dialog as its command";
+  EXPECT_NE(property(box, "WM_TRANSIENT_FOR").find(hexId(main)), std::string::npos);
+  EXPECT_NE(property(box, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos);
+  EXPECT_NE(property(box, "_NET_WM_STATE").find("_NET_WM_STATE_MODAL"), std::string::npos);
+
+  // The owner is disabled while the box is up: a second click does nothing.
+  clickOr();
+  std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
+  EXPECT_EQ(visibleWindowsNamed("Error 3"), 1);
+
+  // The box has the keyboard: Return presses its OK.
+  ASSERT_EQ(session.run({"xdotool", "key", "Return"}).status, 0);
+  bool gone = false;
+  for (int attempt = 0; attempt < 50 && !gone; ++attempt) {
+    gone = visibleWindowsNamed("Error 3") == 0;
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(gone);
+}
+
+TEST_F(X11CalculatorTest, AboutBoxFromTheMenuIsATransientDialog) {
+  std::string main = startCalculator();
+  ASSERT_FALSE(main.empty());
+  // Alt+A opens the About menu; its first item is About.
+  ASSERT_EQ(session.run({"xdotool", "key", "alt+a"}).status, 0);
+  ASSERT_EQ(session.run({"xdotool", "key", "Return"}).status, 0);
+  std::string about = session.waitForWindow("Tarvok2\\.1 by .*");
+  ASSERT_FALSE(about.empty());
+  EXPECT_NE(property(about, "WM_TRANSIENT_FOR").find(hexId(main)), std::string::npos);
+  EXPECT_NE(property(about, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos);
+}
+
+TEST_F(X11CalculatorWindowManagerTest, WindowManagerCloseEndsTheCalculator) {
+  if (!haveTool("wmctrl")) GTEST_SKIP() << "wmctrl is not installed";
+  std::string main = startCalculator();
+  ASSERT_FALSE(main.empty());
+  ASSERT_EQ(session.run({"wmctrl", "-i", "-c", main}).status, 0);
+  int status = -1;
+  ASSERT_TRUE(calculator->waitForExit(kExitTimeoutMs, status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+}  // namespace
+}  // namespace x11test
