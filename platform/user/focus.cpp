@@ -45,7 +45,7 @@ void activateWindow(Window* window) {
   }
   if (activeHandle != to) return;
   if (Window* now = findLocalWindow(to)) {
-    display().activateWindow(*now);
+    if (now->style & WS_VISIBLE) display().activateWindow(*now);
     sendToWindow(*now, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(from));
   }
 }
@@ -80,9 +80,9 @@ HWND WINAPI SetFocus(HWND hwnd) {
     return nullptr;
   }
   Window* top = topLevelOf(*window);
-  if (activeHandle != top->handle && roleOf(*top) != WindowRole::Tooltip && roleOf(*top) != WindowRole::Menu) {
-    activateWindow(top);
-  }
+  // A hidden window (a dialog during WM_INITDIALOG) becomes active when shown.
+  bool popup = roleOf(*top) == WindowRole::Tooltip || roleOf(*top) == WindowRole::Menu;
+  if (activeHandle != top->handle && !popup && (top->style & WS_VISIBLE)) activateWindow(top);
   moveFocus(hwnd);
   return previous;
 }
