@@ -149,6 +149,41 @@ TEST_F(TooltipShowTest, WithoutAlwaysTipOnlyWhileTheOwnerIsActive) {
   DestroyWindow(other);
 }
 
+TEST_F(TooltipShowTest, PlainTextToolsNeedNoQuestionAndAreasCount) {
+  HWND plain = makeTooltip();
+  TOOLINFOA info{};
+  info.cbSize = TTTOOLINFOA_V2_SIZE;
+  info.hwnd = owner_;  // an area of the owner's client
+  info.uId = 7;
+  info.rect = RECT{200, 100, 260, 140};
+  char text[] = "Plain text";
+  info.lpszText = text;
+  ASSERT_TRUE(SendMessageA(plain, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info)));
+  text[0] = 'X';  // the tooltip keeps its own copy
+  relay(plain, owner_, WM_MOUSEMOVE, 150, 120);
+  pumpFor(std::chrono::milliseconds(3 * kFastDelay));
+  EXPECT_FALSE(IsWindowVisible(plain)) << "outside the area";
+  relay(plain, owner_, WM_MOUSEMOVE, 210, 120);
+  ASSERT_TRUE(pumpUntil([plain] { return IsWindowVisible(plain) != FALSE; }));
+  EXPECT_EQ(textOf(plain), "Plain text");
+  EXPECT_TRUE(requests().empty());
+}
+
+TEST_F(TooltipShowTest, ATipNearTheScreenCornerStaysOnTheScreen) {
+  const layer::Size screen = layer::display().screenSize();
+  HWND corner = CreateWindowExA(0, kOwnerClass, "Corner", WS_POPUP | WS_VISIBLE, screen.cx - 40, screen.cy - 30, 40,
+                                30, nullptr, nullptr, nullptr, nullptr);
+  addTool(tip_, corner);
+  answer().text = "A tip that would run off the edge";
+  relay(tip_, corner, WM_MOUSEMOVE, 30, 20);
+  ASSERT_TRUE(waitShown());
+  const RECT r = tipRect();
+  EXPECT_LE(r.right, screen.cx);
+  EXPECT_LE(r.bottom, screen.cy);
+  EXPECT_LE(r.bottom, screen.cy - 30 + 20) << "above the pointer when there is no room below";
+  DestroyWindow(corner);
+}
+
 TEST_F(TooltipShowTest, SavesAPictureOfAMultiLineTip) {
   answer() = Answer{"Eax=0\r\nEbx=1F\r\nEcx=0\r\nEdx=0\r\nEdi=0\r\nEsi=0\r\nAux1=0\r\nAux2=0\r\nRecived=FFFFFFFF", 300};
   relay(tip_, toolA_, WM_MOUSEMOVE);
