@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 
 #include "desktop/desktop.h"
 #include "desktop/endpoint.h"
@@ -186,6 +188,28 @@ TEST_F(DesktopProcessTest, MalformedFramesDoNotHurtTheReceiver) {
   layer::desktop::Endpoint second;
   ASSERT_TRUE(second.sendRawForTest(path, layer::desktop::encodeFrame(lying)));
   EXPECT_EQ(askPeer(kEcho, 5), 6);
+}
+
+// Captions may collide; the client then drives the newest window.
+TEST_F(DesktopProcessTest, ClientPicksTheNewestOfTwoWindowsWithOneCaption) {
+  const pid_t second = start("desktop_peer", {}, {std::string("DESK_PEER_CAPTION=") + kPeerCaption});
+  HWND newer = nullptr;
+  for (int tries = 0; newer == nullptr && tries < 500; ++tries) {
+    for (const auto& window : client.windows()) {
+      if (window.pid == second && window.visible && window.caption == kPeerCaption) newer = window.handle;
+    }
+    if (newer == nullptr) usleep(10000);
+  }
+  ASSERT_NE(newer, nullptr);
+  ASSERT_TRUE(client.setText(kPeerCaption, kPeerEditId, "second")) << client.lastError();
+  auto textOf = [](HWND window) {
+    char text[32] = {};
+    SendMessageA(layer::desktop::findRemoteChild(window, kPeerEditId), WM_GETTEXT, sizeof text,
+                 reinterpret_cast<LPARAM>(text));
+    return std::string(text);
+  };
+  EXPECT_EQ(textOf(newer), "second");
+  EXPECT_EQ(textOf(peerWindow_), "start");
 }
 
 }  // namespace
