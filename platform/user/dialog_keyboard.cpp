@@ -35,6 +35,11 @@ void moveByTab(HWND dialog) {
   if (next != nullptr) setDialogFocus(dialog, next, TextSelection::SelectAll);
 }
 
+size_t childCountOf(HWND dialog) {
+  const Window* window = findLocalWindow(dialog);
+  return window ? window->children.size() : 0;
+}
+
 bool isAutoRadioButton(HWND control) {
   return (dialogCodeOf(control) & DLGC_RADIOBUTTON) != 0 &&
          (static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE)) & BS_TYPEMASK) == BS_AUTORADIOBUTTON;
@@ -46,9 +51,14 @@ void moveInGroup(HWND dialog, bool backward) {
   HWND current = focusedControl(dialog);
   if (current == nullptr) return;
   HWND candidate = GetNextDlgGroupItem(dialog, current, backward);
-  while (candidate != nullptr && candidate != current && (dialogCodeOf(candidate) & DLGC_STATIC) != 0) {
+  // Bounded: a group of labels around a control that can no longer take the
+  // focus would otherwise never lead back to it.
+  size_t tries = childCountOf(dialog);
+  while (candidate != nullptr && candidate != current && (dialogCodeOf(candidate) & DLGC_STATIC) != 0 &&
+         tries-- > 0) {
     candidate = GetNextDlgGroupItem(dialog, candidate, backward);
   }
+  if (candidate != nullptr && (dialogCodeOf(candidate) & DLGC_STATIC) != 0) return;
   if (candidate == nullptr || candidate == current) return;
   setDialogFocus(dialog, candidate, TextSelection::SelectAll);
   if (isAutoRadioButton(candidate)) SendMessageA(candidate, BM_CLICK, 0, 0);
