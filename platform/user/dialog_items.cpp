@@ -26,7 +26,8 @@ HWND WINAPI GetDlgItem(HWND dialog, int id) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return nullptr;
     }
-    return desktop::findRemoteChild(dialog, id);
+    // Ids travel as their 16 template bits, so -1 finds a foreign 0xFFFF too.
+    return desktop::findRemoteChild(dialog, id < 0 ? static_cast<WORD>(id) : id);
   }
   for (const Window* child : window->children) {
     if (hasControlId(*child, id)) return child->handle;
