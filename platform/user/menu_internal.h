@@ -102,6 +102,8 @@ struct MenuTracking {
   bool chosen = false;
   UINT chosenId = 0;
   Point lastPointer{-1, -1};
+  WPARAM reportedWParam = 0;  // the last WM_MENUSELECT sent
+  HMENU reportedMenu = nullptr;
 };
 
 MenuTracking& tracking();

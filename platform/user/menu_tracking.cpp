@@ -14,6 +14,8 @@ namespace {
 
 constexpr UINT kFirstMouseMessage = WM_MOUSEMOVE;
 constexpr UINT kLastMouseMessage = WM_MBUTTONDBLCLK;
+constexpr UINT kHighlightedFlag = 0x0080;  // MF_HILITE
+constexpr WORD kMenuClosedFlags = 0xFFFF;
 
 enum class HitKind { PopupItem, PopupFrame, BarItem, Outside };
 struct Hit {
@@ -163,6 +165,26 @@ void openPopupOf(int index, HighlightFirst highlight) {
   }
 }
 
+// WM_MENUSELECT tells the owner what is highlighted now (for a status
+// line): a popup's item by its id, a bar item (or a popup with nothing
+// highlighted) by its position with MF_POPUP. Sent only on a change.
+void reportSelection() {
+  MenuTracking& state = tracking();
+  const MenuItem* bar = barItem(state.barIndex);
+  if (bar == nullptr) return;
+  const int highlight = state.popupOpen ? popupHighlight(state.popup) : -1;
+  const MenuItem* item = highlight >= 0 ? popupItem(highlight) : nullptr;
+  HMENU menu = item ? bar->subMenu : state.bar;
+  const MenuItem& shown = item ? *item : *bar;
+  const UINT flags = (shown.flags & (MF_GRAYED | MF_DISABLED)) | kHighlightedFlag | (shown.subMenu ? MF_POPUP : 0);
+  const UINT which = item ? (shown.subMenu ? static_cast<UINT>(highlight) : shown.id) : static_cast<UINT>(state.barIndex);
+  const WPARAM wParam = MAKEWPARAM(which, flags);
+  if (wParam == state.reportedWParam && menu == state.reportedMenu) return;
+  state.reportedWParam = wParam;
+  state.reportedMenu = menu;
+  SendMessageA(state.owner, WM_MENUSELECT, wParam, reinterpret_cast<LPARAM>(menu));
+}
+
 void finishTracking() {
   closePopup();
   const MenuTracking finished = tracking();
@@ -170,6 +192,8 @@ void finishTracking() {
   Window* owner = findLocalWindow(finished.owner);
   if (owner == nullptr) return;
   redrawMenuBar(*owner);
+  // The closing WM_MENUSELECT: flags 0xFFFF and no menu.
+  SendMessageA(finished.owner, WM_MENUSELECT, MAKEWPARAM(0, kMenuClosedFlags), 0);
   SendMessageA(finished.owner, WM_EXITMENULOOP, FALSE, 0);
   if (finished.chosen) PostMessageA(finished.owner, WM_COMMAND, MAKEWPARAM(finished.chosenId, 0), 0);
 }
@@ -244,6 +268,7 @@ void runTrackingLoop(OpenPopup openFirst, HighlightFirst highlight) {
   SendMessageA(owner, WM_ENTERMENULOOP, FALSE, 0);
   SendMessageA(owner, WM_INITMENU, reinterpret_cast<WPARAM>(tracking().bar), 0);
   if (tracking().active && IsWindow(owner)) selectBarItem(tracking().barIndex, openFirst, highlight);
+  reportSelection();
   MSG msg;
   while (!tracking().done && IsWindow(owner)) {
     const BOOL result = GetMessageA(&msg, nullptr, 0, 0);
@@ -253,7 +278,10 @@ void runTrackingLoop(OpenPopup openFirst, HighlightFirst highlight) {
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
-    if (handleMenuPointerMessage(msg) || handleMenuKeyMessage(msg)) continue;
+    if (handleMenuPointerMessage(msg) || handleMenuKeyMessage(msg)) {
+      if (!tracking().done) reportSelection();
+      continue;
+    }
     if (msg.message == kStartTrackingMessage) continue;
     DispatchMessageA(&msg);
   }

@@ -97,6 +97,7 @@ inline bool isRecorded(UINT message) {
     case WM_INITMENUPOPUP:
     case WM_ENTERMENULOOP:
     case WM_EXITMENULOOP:
+    case WM_MENUSELECT:
     case WM_LBUTTONDOWN:
     case WM_SIZE:
       return true;
@@ -113,7 +114,7 @@ inline LRESULT CALLBACK ownerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
 inline std::vector<UINT> menuMessages() {
   std::vector<UINT> out;
   for (const Seen& s : seen()) {
-    if (s.message != WM_SIZE && s.message != WM_LBUTTONDOWN) out.push_back(s.message);
+    if (s.message != WM_SIZE && s.message != WM_LBUTTONDOWN && s.message != WM_MENUSELECT) out.push_back(s.message);
   }
   return out;
 }
@@ -125,6 +126,14 @@ inline std::vector<WPARAM> commands() {
       EXPECT_EQ(s.lParam, 0);
       out.push_back(s.wParam);
     }
+  }
+  return out;
+}
+
+inline std::vector<std::pair<WPARAM, LPARAM>> selections() {
+  std::vector<std::pair<WPARAM, LPARAM>> out;
+  for (const Seen& s : seen()) {
+    if (s.message == WM_MENUSELECT) out.emplace_back(s.wParam, s.lParam);
   }
   return out;
 }

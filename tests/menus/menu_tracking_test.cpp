@@ -219,6 +219,29 @@ TEST_F(MenuTrackingTest, AltAgainClosesTheMenuWithoutReopeningIt) {
   EXPECT_EQ(menuMessages(), expected);
 }
 
+TEST_F(MenuTrackingTest, MenuSelectReportsEachNewHighlightAndTheClose) {
+  constexpr UINT kHilite = 0x0080;
+  Script script;
+  script.then([&] { press(VK_MENU); })
+      .then([&] { press(VK_DOWN); })
+      .then([&] { press(VK_DOWN); })
+      .then([&] {
+        press(VK_ESCAPE);
+        press(VK_ESCAPE);
+      });
+  script.run();
+  const LPARAM bar = reinterpret_cast<LPARAM>(menu_);
+  const LPARAM things = reinterpret_cast<LPARAM>(GetSubMenu(menu_, 0));
+  const std::vector<std::pair<WPARAM, LPARAM>> expected{
+      {MAKEWPARAM(0, MF_POPUP | kHilite), bar},   // Alt: the bar's first item
+      {MAKEWPARAM(kResetLock, kHilite), things},   // Down opens it: its first item
+      {MAKEWPARAM(kSetZero, kHilite), things},     // over the separator
+      {MAKEWPARAM(0, MF_POPUP | kHilite), bar},   // Escape: back on the bar
+      {MAKEWPARAM(0, 0xFFFF), 0},                  // closed
+  };
+  EXPECT_EQ(selections(), expected);
+}
+
 TEST_F(MenuTrackingTest, AnOwnerDestroyedBeforeItsMenuLoopRanLeavesNoMenuOpen) {
   pointer(owner_, PointerAction::Press, barItemCentre(0));
   DestroyWindow(owner_);
