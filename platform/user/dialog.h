@@ -91,7 +91,8 @@ enum class LoopExit { Finished, Quit, Failed };
 // Fetches and dispatches messages until `finished` answers true (asked
 // before every fetch). Keys go through IsDialogMessageA for `keyboardDialog`
 // (may be null). WM_QUIT ends the loop and is posted again, so every loop
-// around this one ends too. Menus and tooltips use it for their own loops.
+// around this one ends too. Any part of the layer that needs a loop of its
+// own (a tracking loop, a modal popup) can run this one.
 LoopExit runModalLoop(HWND keyboardDialog, const std::function<bool()>& finished);
 
 // Shows the dialog, disables its owner, runs the loop until EndDialog or
@@ -120,7 +121,5 @@ HWND dialogOf(HWND window);
 bool belongsToDialog(HWND dialog, HWND window);
 // The answer of WM_GETDLGCODE, without a message.
 UINT dialogCodeOf(HWND control);
-
-// ---- Message boxes (messagebox.cpp): nothing beyond MessageBoxA.
 
 }  // namespace layer
