@@ -60,11 +60,6 @@ std::string secondsOf(int timeoutMs) {
 
 std::string quoted(const std::string& caption) { return "\"" + caption + "\""; }
 
-std::string readText(HWND hwnd) {
-  std::vector<char> buffer(kTextBufferSize, '\0');
-  SendMessageA(hwnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()));
-  return layer::utf8FromCp1252(buffer.data());
-}
 
 }  // namespace
 
@@ -73,6 +68,27 @@ Client::Client(int timeoutMs) { setTimeout(timeoutMs); }
 void Client::setTimeout(int timeoutMs) {
   timeoutMs_ = timeoutMs;
   desktop::setWaitLimit(timeoutMs);
+}
+
+// A send that tells a window that answered from one that did not (gone,
+// or busy beyond the time limit): the layer sets the last error then.
+bool Client::sendTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  SetLastError(ERROR_SUCCESS);
+  result = SendMessageA(hwnd, msg, wParam, lParam);
+  if (GetLastError() != ERROR_INVALID_WINDOW_HANDLE) return true;
+  return failNoAnswer();
+}
+
+bool Client::failNoAnswer() {
+  return fail("no answer from the program within " + secondsOf(timeoutMs_) + ", or its window is gone");
+}
+
+bool Client::readText(HWND hwnd, std::string& text) {
+  std::vector<char> buffer(kTextBufferSize, '\0');
+  LRESULT ignored = 0;
+  if (!sendTo(hwnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), ignored)) return false;
+  text = layer::utf8FromCp1252(buffer.data());
+  return true;
 }
 
 bool Client::joinDesktop() {
@@ -116,7 +132,7 @@ bool Client::waitForWindow(const std::string& caption, HWND* found) {
 bool Client::findControl(const std::string& caption, int id, HWND& control) {
   HWND window = nullptr;
   if (!findWindow(caption, window)) return false;
-  control = desktop::findRemoteChild(window, id);
+  if (!desktop::lookUpRemoteChild(window, id, control)) return failNoAnswer();
   if (control == nullptr) return fail("no control " + std::to_string(id) + " in the window " + quoted(caption));
   return true;
 }
@@ -124,30 +140,31 @@ bool Client::findControl(const std::string& caption, int id, HWND& control) {
 bool Client::getText(const std::string& caption, int id, std::string& text) {
   HWND control = nullptr;
   if (!findControl(caption, id, control)) return false;
-  text = readText(control);
-  return true;
+  return readText(control, text);
 }
 
 bool Client::setText(const std::string& caption, int id, const std::string& text) {
   HWND control = nullptr;
   if (!findControl(caption, id, control)) return false;
   const std::string converted = layer::cp1252FromUtf8(text);
-  SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(converted.c_str()));
-  return true;
+  LRESULT ignored = 0;
+  return sendTo(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(converted.c_str()), ignored);
 }
 
 bool Client::getCheck(const std::string& caption, int id, int& state) {
   HWND control = nullptr;
   if (!findControl(caption, id, control)) return false;
-  state = static_cast<int>(SendMessageA(control, BM_GETCHECK, 0, 0));
+  LRESULT result = 0;
+  if (!sendTo(control, BM_GETCHECK, 0, 0, result)) return false;
+  state = static_cast<int>(result);
   return true;
 }
 
 bool Client::setCheck(const std::string& caption, int id, int state) {
   HWND control = nullptr;
   if (!findControl(caption, id, control)) return false;
-  SendMessageA(control, BM_SETCHECK, static_cast<WPARAM>(state), 0);
-  return true;
+  LRESULT ignored = 0;
+  return sendTo(control, BM_SETCHECK, static_cast<WPARAM>(state), 0, ignored);
 }
 
 // Posts one message, then the marker behind it: posted messages keep their
@@ -203,10 +220,9 @@ bool Client::waitForMessageBox(const std::optional<std::string>& ownerCaption, M
                 (ownerCaption ? " of " + quoted(*ownerCaption) : std::string()));
   }
   box.handle = found;
-  box.caption = readText(found);
   HWND text = desktop::findRemoteChild(found, kMessageBoxTextId);
-  box.text = text != nullptr ? readText(text) : std::string();
-  return true;
+  box.text.clear();
+  return readText(found, box.caption) && (text == nullptr || readText(text, box.text));
 }
 
 bool Client::pressOk(const std::optional<std::string>& ownerCaption) {
@@ -240,9 +256,11 @@ bool Client::waitForTooltip(std::string& text) {
     return entry != nullptr;
   });
   if (!shown) return fail("timed out after " + secondsOf(timeoutMs_) + " waiting for a tooltip");
-  text.clear();
+  std::string raw;
+  if (!readText(found, raw)) return false;
   // Tooltips break lines with "\r\n"; a script wants plain lines.
-  for (char c : readText(found)) {
+  text.clear();
+  for (char c : raw) {
     if (c != '\r') text += c;
   }
   return true;

@@ -73,7 +73,10 @@ class Client {
   bool findWindow(const std::string& caption, HWND& hwnd);
   bool findControl(const std::string& caption, int id, HWND& control);
   bool postAndWait(HWND target, UINT msg, WPARAM wParam, const std::string& what);
+  bool sendTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  bool readText(HWND hwnd, std::string& text);
   bool fail(const std::string& message);
+  bool failNoAnswer();
 
   int timeoutMs_;
   std::string error_;

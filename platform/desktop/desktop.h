@@ -86,6 +86,10 @@ void setWaitLimit(int timeoutMs);
 enum class MarkerOutcome { Handled, ModalShown, ProcessEnded, TimedOut, NoWindow };
 MarkerOutcome waitUntilHandled(HWND target, int timeoutMs);
 
+// findRemoteChild that tells "no such control" (true, child null) from a
+// process that did not answer within the wait limit, or is gone (false).
+bool lookUpRemoteChild(HWND parent, int id, HWND& child);
+
 // Moves the pointer of `control`'s process onto the control's centre, as
 // real pointer motion through that process's queue.
 bool movePointerOnto(HWND control);

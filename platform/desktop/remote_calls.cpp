@@ -95,15 +95,23 @@ bool postRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return desktopState().endpoint.sendOneWay(path, pid, std::move(frame));
 }
 
-HWND findRemoteChild(HWND parent, int id) {
-  if (id < 0 || id > 0xFFFF) return nullptr;
+bool lookUpRemoteChild(HWND parent, int id, HWND& child) {
+  child = nullptr;
+  if (id < 0 || id > 0xFFFF) return true;
   Frame request;
   request.type = FrameType::FindChild;
   request.hwnd = handleValue(parent);
   request.wparam = static_cast<uint64_t>(id);
   Frame reply;
-  if (!askPeer(std::move(request), reply, waitLimit())) return nullptr;
-  return reinterpret_cast<HWND>(static_cast<uintptr_t>(reply.lparam & 0xFFFFFFFFu));
+  if (!askPeer(std::move(request), reply, waitLimit())) return false;
+  child = reinterpret_cast<HWND>(static_cast<uintptr_t>(reply.lparam & 0xFFFFFFFFu));
+  return true;
+}
+
+HWND findRemoteChild(HWND parent, int id) {
+  HWND child = nullptr;
+  lookUpRemoteChild(parent, id, child);
+  return child;
 }
 
 MarkerOutcome waitUntilHandled(HWND target, int timeoutMs) {

@@ -33,6 +33,7 @@ LRESULT answerDeskTest(WPARAM command, LPARAM value) {
     case kRecall: return remembered;
     case kQuit: PostQuitMessage(0); return 0;
     case kInSend: return InSendMessage();
+    case kBusy: Sleep(static_cast<DWORD>(value)); return 0;
   }
   return -1;
 }

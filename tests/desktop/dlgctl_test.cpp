@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 #include "harness.h"
 #include "peer_commands.h"
 
@@ -134,6 +136,16 @@ TEST_F(DlgctlTest, FailuresExitNonZeroWithOneLine) {
       EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
     }
   }
+}
+
+TEST_F(DlgctlTest, BusyProgramTimesOutInsteadOfHanging) {
+  HWND peer = nullptr;
+  ASSERT_TRUE(client.waitForWindow(caption_, &peer));
+  constexpr LPARAM kBusyMs = 1500;
+  ASSERT_TRUE(PostMessageA(peer, RegisterWindowMessageA("desk_test"), kBusy, kBusyMs));
+  Outcome outcome = dlgctl({"get", caption_, std::to_string(kPeerEditId), "-t", "0.2"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.err.find("no answer from the program within 0.2 s"), std::string::npos) << outcome.err;
 }
 
 TEST_F(DlgctlTest, ShotSavesTheWindowAsPng) {

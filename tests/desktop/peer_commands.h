@@ -12,6 +12,7 @@ enum PeerCommand {
   kRecall = 6,
   kQuit = 7,
   kInSend = 8,
+  kBusy = 9,  // does not answer anything for lParam milliseconds
 };
 
 constexpr int kPeerEditId = 100;
