@@ -4,7 +4,9 @@
 // ways with xclip.
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
+#include <thread>
 
 #include "x11_fixture.h"
 
@@ -12,6 +14,9 @@ namespace x11test {
 namespace {
 
 constexpr int kShortWaitMs = 300;
+// Another program may need a moment to take or serve the selection.
+constexpr int kAttempts = 40;
+constexpr auto kAttemptPause = std::chrono::milliseconds(25);
 
 class X11DisplayTest : public X11Test {
  protected:
@@ -145,8 +150,9 @@ TEST_F(X11DisplayTest, CopyFromEditPastesInXclip) {
   keys({"ctrl+a", "ctrl+c"});
   // The copy happens when the key is handled; xclip then asks us.
   std::string pasted;
-  for (int attempt = 0; attempt < 20 && pasted.empty(); ++attempt) {
+  for (int attempt = 0; attempt < kAttempts && pasted.empty(); ++attempt) {
     pasted = session.run({"xclip", "-selection", "clipboard", "-o"}).output;
+    if (pasted.empty()) std::this_thread::sleep_for(kAttemptPause);
   }
   EXPECT_EQ(pasted, "copy \xC3\xA8");
   EXPECT_EQ(session.run({"xclip", "-selection", "clipboard", "-o", "-t", "STRING"}).output, "copy \xE8");
@@ -164,8 +170,9 @@ TEST_F(X11DisplayTest, PasteFromXclipIntoEdit) {
   // xclip keeps serving the selection in the foreground until it is ended.
   session.startTool({"sh", "-c", "printf 'w\\303\\266rld' | xclip -selection clipboard -i -quiet"});
   bool served = false;
-  for (int attempt = 0; attempt < 50 && !served; ++attempt) {
+  for (int attempt = 0; attempt < kAttempts && !served; ++attempt) {
     served = session.run({"xclip", "-selection", "clipboard", "-o"}).output == "w\xC3\xB6rld";
+    if (!served) std::this_thread::sleep_for(kAttemptPause);
   }
   ASSERT_TRUE(served);
   keys({"ctrl+v"});

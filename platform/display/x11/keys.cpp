@@ -38,13 +38,14 @@ struct KeyName {
   UINT virtualKey;
 };
 
-// Keys named by what they do, matched on the keysym as produced.
+// Keys named by what they do, matched on the keysym as produced. AltGr is
+// left out: it is a shift for characters, and must not open the menu bar.
 constexpr std::array kFunctionalKeys = {
     KeyName{XK_BackSpace, VK_BACK},     KeyName{XK_Tab, VK_TAB},           KeyName{XK_ISO_Left_Tab, VK_TAB},
     KeyName{XK_Return, VK_RETURN},      KeyName{XK_KP_Enter, VK_RETURN},   KeyName{XK_Escape, VK_ESCAPE},
     KeyName{XK_Shift_L, VK_SHIFT},      KeyName{XK_Shift_R, VK_SHIFT},     KeyName{XK_Control_L, VK_CONTROL},
     KeyName{XK_Control_R, VK_CONTROL},  KeyName{XK_Alt_L, VK_MENU},        KeyName{XK_Alt_R, VK_MENU},
-    KeyName{XK_Meta_L, VK_MENU},        KeyName{XK_Meta_R, VK_MENU},       KeyName{XK_ISO_Level3_Shift, VK_MENU},
+    KeyName{XK_Meta_L, VK_MENU},        KeyName{XK_Meta_R, VK_MENU},
     KeyName{XK_Pause, kVkPause},        KeyName{XK_Caps_Lock, kVkCapital}, KeyName{XK_Num_Lock, kVkNumLock},
     KeyName{XK_space, VK_SPACE},        KeyName{XK_KP_Space, VK_SPACE},    KeyName{XK_Prior, VK_PRIOR},
     KeyName{XK_KP_Prior, VK_PRIOR},     KeyName{XK_Next, VK_NEXT},         KeyName{XK_KP_Next, VK_NEXT},
