@@ -173,7 +173,7 @@ void registerEditClass();
 void registerStaticClass();
 
 // The menu bar of a top-level window, drawn and driven by the menus code
-// (menu_fallback.cpp holds do-nothing versions until it exists).
+// (menu_bar.cpp, menu_keyboard.cpp).
 // paintMenuBar draws the window.menuBarHeight rows at the top of the surface
 // (the canvas covers exactly those rows). handleMenuBarPointer gets pointer
 // events that fall in the bar (surface coordinates) and returns true when it
