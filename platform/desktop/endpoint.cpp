@@ -114,7 +114,7 @@ std::shared_ptr<Connection> Endpoint::connectTo(const std::string& peerPath, pid
   return connection;
 }
 
-void Endpoint::closeConnection(const std::shared_ptr<Connection>& connection) {
+void Endpoint::closeConnection(std::shared_ptr<Connection> connection) {
   if (connection->closed) return;
   connection->closed = true;
   unwatchFd(connection->watch);

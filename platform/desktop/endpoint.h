@@ -92,7 +92,8 @@ class Endpoint {
   void handleFrame(const std::shared_ptr<Connection>& connection, const Frame& frame);
   bool writeFrame(const std::shared_ptr<Connection>& connection, const Frame& frame);
   bool writeBytes(const std::shared_ptr<Connection>& connection, const std::vector<unsigned char>& bytes);
-  void closeConnection(const std::shared_ptr<Connection>& connection);
+  // By value: callers may pass the very pointer this removes from the maps.
+  void closeConnection(std::shared_ptr<Connection> connection);
 
   int listenFd_ = -1;
   WatchId listenWatch_ = 0;
