@@ -36,7 +36,8 @@ bool matches(const MSG& msg, HWND hwnd, UINT first, UINT last) {
   } else if (hwnd != nullptr && msg.hwnd != hwnd) {
     return false;
   }
-  if (first == 0 && last == 0) return true;
+  // WM_QUIT passes every range, as documented for PeekMessage.
+  if ((first == 0 && last == 0) || msg.message == WM_QUIT) return true;
   return msg.message >= first && msg.message <= last;
 }
 

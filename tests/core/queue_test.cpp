@@ -39,6 +39,10 @@ TEST_F(QueueTest, FiltersSelectByWindowAndRange) {
   ASSERT_TRUE(PeekMessageA(&msg, nullptr, kFirst, kFirst, PM_NOREMOVE));
   ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(msg.hwnd, a);
+  // WM_QUIT comes through any range.
+  PostMessageA(a, WM_QUIT, 0, 0);
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, kFirst, kThird, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
 }
 
 TEST_F(QueueTest, PostQuitMessageComesAfterPostedMessagesAndEndsGetMessage) {
