@@ -125,6 +125,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
   auto owned = std::make_unique<Window>();
   Window& window = *owned;
   window.handle = desktop::allocateHandle();
+  if (window.handle == nullptr) return nullptr;  // the desktop's handles ran out
   window.windowClass = windowClass;
   window.proc = windowClass->proc;
   window.style = style & ~WS_VISIBLE;  // shown below, after WM_CREATE
@@ -140,7 +141,6 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     window.owner = parent ? topLevelOf(*parent) : nullptr;
     window.menu = menu;
   }
-  if (window.handle == nullptr) return nullptr;
   adoptWindow(std::move(owned));
   if (!child) attachTopLevel(window);
 
