@@ -107,7 +107,8 @@ LRESULT CALLBACK tooltipRelayHook(int code, WPARAM wParam, LPARAM lParam) {
 
 void onTooltipNeedText(LPARAM notification) {
   NMTTDISPINFOA* request = reinterpret_cast<NMTTDISPINFOA*>(notification);
-  if (request->hdr.code != TTN_NEEDTEXTA) return;
+  // A notification always carries its header; a bare WM_NOTIFY is ignored.
+  if (request == NULL || request->hdr.code != TTN_NEEDTEXTA) return;
   // The tooltip reads the text after this handler has returned, so it lives
   // in module state. Any control but an R button gets the empty text, which
   // shows no tip.

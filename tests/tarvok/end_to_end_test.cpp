@@ -119,6 +119,27 @@ TEST_F(CalculatorProcessTest, WithoutThePictureItWarnsExactlyOnce) {
   expectExitStatusZero(calculator);
 }
 
+// Resting on an R button shows its slot, asked for afresh each time; the
+// ids of the R buttons do not run in slot order.
+TEST_F(CalculatorProcessTest, TheTipOfAnRButtonListsItsSlot) {
+  constexpr int kStoreM2 = 1018;
+  constexpr int kRecallSlot2 = 1035;
+  constexpr int kRecallSlot3 = 1034;
+  start("tarvok");
+  ASSERT_TRUE(client.joinDesktop()) << client.lastError();
+  ASSERT_TRUE(client.waitForWindow(kCalculator)) << client.lastError();
+  ASSERT_TRUE(client.setText(kCalculator, kEaxField, "abc"));
+  ASSERT_TRUE(client.click(kCalculator, kStoreM2));
+
+  std::string tip;
+  ASSERT_TRUE(client.hover(kCalculator, kRecallSlot2)) << client.lastError();
+  ASSERT_TRUE(client.waitForTooltip(tip)) << client.lastError();
+  EXPECT_EQ(tip, "Eax=ABC\nEbx=0\nEcx=0\nEdx=0\nEdi=0\nEsi=0\nAux1=0\nAux2=0\nRecived=0");
+  ASSERT_TRUE(client.hover(kCalculator, kRecallSlot3)) << client.lastError();
+  ASSERT_TRUE(client.waitForTooltip(tip)) << client.lastError();
+  EXPECT_EQ(tip, "Eax=0\nEbx=0\nEcx=0\nEdx=0\nEdi=0\nEsi=0\nAux1=0\nAux2=0\nRecived=0");
+}
+
 // With the real viewer: its accept comes from the window the request went
 // to, so the calculator links; a value crosses; and closing the calculator
 // leaves the viewer unlinked.

@@ -155,6 +155,8 @@ TEST_F(SlotDialogTest, OtherNotificationsAreLeftUntouched) {
   other.lpszText = untouched;
   EXPECT_EQ(calculatorDialogProc(dialog, WM_NOTIFY, IDC_R1, reinterpret_cast<LPARAM>(&other)), TRUE);
   EXPECT_EQ(other.lpszText, untouched);
+  // A bare notification without its header is answered and ignored.
+  EXPECT_EQ(calculatorDialogProc(dialog, WM_NOTIFY, 0, 0), TRUE);
 }
 
 // Needs the layer's tooltip control; until it is there the set-up stops at
