@@ -106,7 +106,11 @@ LRESULT CALLBACK FakeViewer::windowProc(HWND window, UINT message, WPARAM wParam
     if (self->onMessage) self->onMessage(received);
     return 0;
   }
-  if (self && message >= WM_USER) self->userMessages.emplace_back(message, lParam);
+  if (self && message == TTM_RELAYEVENT) {
+    self->userMessages.emplace_back(message, reinterpret_cast<const MSG*>(lParam)->message);
+  } else if (self && message >= WM_USER) {
+    self->userMessages.emplace_back(message, lParam);
+  }
   return DefWindowProcA(window, message, wParam, lParam);
 }
 

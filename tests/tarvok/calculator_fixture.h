@@ -45,7 +45,8 @@ class FakeViewer {
   ~FakeViewer();
   HWND handle() const { return window_; }
   std::vector<LinkMessage> received;
-  // Every other message from WM_USER up, as (message, LPARAM).
+  // Every other message from WM_USER up, as (message, LPARAM); for a
+  // relayed mouse message, the LPARAM kept is the relayed message's code.
   std::vector<std::pair<UINT, LPARAM>> userMessages;
   // Runs inside the window procedure for each link message, after recording.
   std::function<void(const LinkMessage&)> onMessage;

@@ -159,6 +159,43 @@ TEST_F(SlotDialogTest, OtherNotificationsAreLeftUntouched) {
   EXPECT_EQ(calculatorDialogProc(dialog, WM_NOTIFY, 0, 0), TRUE);
 }
 
+// The hook passes on the mouse messages of the dialog's controls, and only
+// those: no double-click, no middle button, nothing of other windows.
+TEST_F(SlotDialogTest, TheHookRelaysOnlyTheControlsMouseMessages) {
+  FakeViewer tooltip("tooltip stand-in"), elsewhere("elsewhere");
+  HWND savedTooltip = tooltipWindow;
+  tooltipWindow = tooltip.handle();
+  const struct {
+    HWND window;
+    UINT message;
+    int code;
+  } messages[] = {
+      {GetDlgItem(dialog, IDC_R1), WM_MOUSEMOVE, HC_ACTION},
+      {GetDlgItem(dialog, IDC_R1), WM_LBUTTONDOWN, HC_ACTION},
+      {GetDlgItem(dialog, IDC_R1), WM_LBUTTONDBLCLK, HC_ACTION},
+      {GetDlgItem(dialog, IDC_R1), WM_LBUTTONUP, HC_ACTION},
+      {GetDlgItem(dialog, IDC_EAX), WM_RBUTTONDOWN, HC_ACTION},
+      {GetDlgItem(dialog, IDC_EAX), WM_RBUTTONUP, HC_ACTION},
+      {GetDlgItem(dialog, IDC_EAX), WM_MBUTTONDOWN, HC_ACTION},
+      {GetDlgItem(dialog, IDC_EAX), WM_KEYDOWN, HC_ACTION},
+      {GetDlgItem(dialog, IDC_R1), WM_MOUSEMOVE, -1},
+      {elsewhere.handle(), WM_MOUSEMOVE, HC_ACTION},
+      {dialog, WM_MOUSEMOVE, HC_ACTION},
+  };
+  for (const auto& row : messages) {
+    MSG retrieved = {};
+    retrieved.hwnd = row.window;
+    retrieved.message = row.message;
+    tooltipRelayHook(row.code, PM_REMOVE, reinterpret_cast<LPARAM>(&retrieved));
+    EXPECT_EQ(retrieved.message, row.message);  // never changed
+  }
+  tooltipWindow = savedTooltip;
+  const std::vector<std::pair<UINT, LPARAM>> relayed = {
+      {TTM_RELAYEVENT, WM_MOUSEMOVE}, {TTM_RELAYEVENT, WM_LBUTTONDOWN}, {TTM_RELAYEVENT, WM_LBUTTONUP},
+      {TTM_RELAYEVENT, WM_RBUTTONDOWN}, {TTM_RELAYEVENT, WM_RBUTTONUP}};
+  EXPECT_EQ(tooltip.userMessages, relayed);
+}
+
 // Needs the layer's tooltip control; until it is there the set-up stops at
 // the creation and the calculator works on without tips.
 TEST_F(SlotDialogTest, EveryControlButTheStaticTextsIsATool) {
