@@ -142,7 +142,11 @@ void deliverPointerEvent(HWND topLevel, const PointerEvent& event) {
   Point client = screenToClient(*target, screen);
   MSG msg{target->handle, message, mouseKeyFlags(event), MAKELPARAM(static_cast<SHORT>(client.x), static_cast<SHORT>(client.y)),
           event.time, POINT{screen.x, screen.y}};
-  postToQueue(msg);
+  if (message == WM_MOUSEMOVE) {
+    postMouseMove(msg);
+  } else {
+    postToQueue(msg);
+  }
 }
 
 void deliverCloseRequest(HWND topLevel) {

@@ -116,6 +116,18 @@ void postToQueue(const MSG& msg) { queue().fifo.push_back(msg); }
 
 void postToQueueFront(const MSG& msg) { queue().fifo.push_front(msg); }
 
+void postMouseMove(const MSG& msg) {
+  // Only the newest position of an unbroken run of moves matters, as in the
+  // original; a fast pointer must not flood the queue.
+  std::deque<MSG>& fifo = queue().fifo;
+  if (!fifo.empty() && fifo.back().message == WM_MOUSEMOVE && fifo.back().hwnd == msg.hwnd &&
+      fifo.back().wParam == msg.wParam) {
+    fifo.back() = msg;
+    return;
+  }
+  fifo.push_back(msg);
+}
+
 uint64_t nowMilliseconds() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);

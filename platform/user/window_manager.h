@@ -51,6 +51,8 @@ int dispatchDepth();
 void postToQueue(const MSG& msg);
 // Puts a message at the head of the FIFO (the characters TranslateMessage makes).
 void postToQueueFront(const MSG& msg);
+// Posts a WM_MOUSEMOVE, replacing a move to the same window still at the end.
+void postMouseMove(const MSG& msg);
 // Wakes nothing (one thread) but lets the queue know its state changed.
 uint64_t nowMilliseconds();
 

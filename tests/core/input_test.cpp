@@ -69,6 +69,17 @@ LRESULT CALLBACK transparentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
   return recordingProc(hwnd, message, wParam, lParam);
 }
 
+TEST_F(InputTest, MovesInARowCollapseIntoTheNewest) {
+  PointerEvent move;
+  for (int x = 100; x < 110; ++x) {
+    move.position = layer::Point{x, 100};
+    layer::deliverPointerEvent(top_, move);
+  }
+  drain();
+  using M = std::tuple<HWND, UINT, int, int>;
+  EXPECT_EQ(mouse(), (std::vector<M>{{top_, WM_MOUSEMOVE, 109, 100}}));
+}
+
 TEST_F(InputTest, TransparentAndDisabledChildrenPassClicksToTheirParent) {
   SetWindowLongPtrA(inner_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(transparentProc));
   press({17, 18});
