@@ -64,7 +64,9 @@ constexpr UINT kMarkerMessage = 0x03FE;
 void acknowledgeMarker(const MSG& msg);
 
 // Called by the window manager when the process starts and ends its life on
-// the desktop (the first window, and exit).
+// the desktop (the first window, and exit). After disconnect, the next call
+// that needs the desktop joins again, reading DLG_DESKTOP anew (a test
+// process uses one desktop per test case); after exit it never does.
 void ensureConnected();
 void disconnect();
 
