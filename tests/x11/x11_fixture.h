@@ -35,7 +35,9 @@ class X11Test : public ::testing::Test {
       if (line.rfind("metrics ", 0) == 0) metrics = line;
     }
     if (line != "ready") return "";
-    return session.waitForWindow(kProbeWindowPattern);
+    std::string window = session.waitForWindow(kProbeWindowPattern);
+    if (window.empty()) ADD_FAILURE() << "the probe's window is not on the screen:\n" << session.run({"xwininfo", "-root", "-tree"}).output;
+    return window;
   }
 
   // The value part of one property as xprop prints it ("" when unset).

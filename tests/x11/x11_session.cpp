@@ -162,8 +162,12 @@ bool Session::start(WindowManager manager, std::string& problem) {
       problem = "openbox is not installed";
       return false;
     }
-    spawn({"openbox", "--sm-disable"}, false);
-    if (!waitForWindowManager(kWindowManagerStartMs)) {
+    // Openbox runs its start-up command once it manages the screen; its
+    // _NET_SUPPORTING_WM_CHECK appears earlier, when a window mapped then
+    // could still escape it.
+    std::string ready = desktop_ + "/openbox-ready";
+    spawn({"openbox", "--sm-disable", "--startup", "touch " + ready}, false);
+    if (!waitForFile(ready, kWindowManagerStartMs)) {
       problem = "openbox did not start";
       return false;
     }
@@ -171,14 +175,13 @@ bool Session::start(WindowManager manager, std::string& problem) {
   return true;
 }
 
-bool Session::waitForWindowManager(int timeoutMs) {
+bool Session::waitForFile(const std::string& path, int timeoutMs) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (millisecondsLeft(deadline) > 0) {
-    ToolResult check = run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, millisecondsLeft(deadline));
-    if (check.output.find("window id") != std::string::npos) return true;
+  while (access(path.c_str(), F_OK) != 0) {
+    if (millisecondsLeft(deadline) == 0) return false;
     std::this_thread::sleep_for(kPollStep);
   }
-  return false;
+  return true;
 }
 
 bool Session::setResources(const std::string& resources) {

@@ -70,7 +70,7 @@ class Session {
 
  private:
   Process& spawn(const std::vector<std::string>& argv, bool programEnvironment);
-  bool waitForWindowManager(int timeoutMs);
+  bool waitForFile(const std::string& path, int timeoutMs);
   void stopAll();
 
   std::string display_;
