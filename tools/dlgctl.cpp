@@ -21,7 +21,7 @@ constexpr int kExitUsage = 2;
 const char* const kUsage =
     "usage: dlgctl COMMAND [ARGS] [-t SECONDS]\n"
     "  windows                     list top-level windows: handle, pid, class, caption\n"
-    "  wait CAPTION                wait until a window with this caption exists\n"
+    "  wait CAPTION                wait until a window with this caption is shown\n"
     "  get CAPTION ID              print the text of control ID\n"
     "  set CAPTION ID TEXT         set the text of control ID\n"
     "  check CAPTION ID [0|1]      print, or set, the check state of a button\n"
