@@ -77,6 +77,10 @@ void LinkTest::pressCloseBox(const std::string& caption) {
   EXPECT_TRUE(PostMessageA(windowOf(caption), WM_CLOSE, 0, 0));
 }
 
+void LinkTest::chooseMenuCommand(const std::string& caption, int id) {
+  EXPECT_TRUE(PostMessageA(windowOf(caption), WM_COMMAND, MAKEWPARAM(id, 0), 0));
+}
+
 std::string LinkTest::text(const std::string& caption, int id) {
   std::string value;
   EXPECT_TRUE(client.getText(caption, id, value)) << client.lastError();

@@ -80,6 +80,9 @@ class LinkTest : public harness::EndToEndTest {
   // Posts WM_CLOSE as the close box does, without waiting: a linked
   // program's close waits in its exit notice while the partner shows a box.
   void pressCloseBox(const std::string& caption);
+  // Posts a menu command, likewise without waiting: used for Exit, which
+  // ends the program, whose end is then awaited with waitForExit.
+  void chooseMenuCommand(const std::string& caption, int id);
   std::string text(const std::string& caption, int id);
   void setText(const std::string& caption, int id, const std::string& text);
   int check(const std::string& caption, int id);

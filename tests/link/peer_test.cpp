@@ -102,7 +102,7 @@ TEST_F(PeerTest, EndingSendsOneLinkCloseWhenLinkedAndExitsWithZero) {
     if (c.ending == Ending::CloseBox) {
       pressCloseBox(program);
     } else {
-      command(program, isCalculator ? kCalculatorExit : kViewerExit);
+      chooseMenuCommand(program, isCalculator ? kCalculatorExit : kViewerExit);
     }
     int status = -1;
     ASSERT_TRUE(waitForExit(pid, kExitWaitMs, status));

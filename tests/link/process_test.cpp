@@ -90,20 +90,27 @@ TEST_F(ProcessTest, StartingWithoutTheOperationsLibraryShowsNoBox) {
     }
     EXPECT_EQ(text(kCalculator, kEaxField), c.eaxAfterAdd);
 
-    command(kCalculator, kCalculatorExit);
+    chooseMenuCommand(kCalculator, kCalculatorExit);
     int status = -1;
     ASSERT_TRUE(waitForExit(pid, kExitWaitMs, status));
   }
 }
 
-// dlgctl close (the client's close) must report the calculator's end as a
-// success: the program handled WM_CLOSE and ended with status 0.
-TEST_F(ProcessTest, ClientCloseOfTheCalculatorSucceeds) {
-  pid_t pid = startCalculator();
-  EXPECT_TRUE(client.close(kCalculator)) << client.lastError();
-  int status = -1;
-  ASSERT_TRUE(waitForExit(pid, kExitWaitMs, status));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+// What "dlgctl close" and "dlgctl command ... 40003" run must report the
+// calculator's end as a success: the program handled what it was sent and
+// ended with status 0.
+TEST_F(ProcessTest, ClientReportsTheCalculatorsEndAsDone) {
+  enum class Ending { Close, ExitCommand };
+  for (Ending ending : {Ending::Close, Ending::ExitCommand}) {
+    SCOPED_TRACE(ending == Ending::Close ? "close" : "Exit");
+    pid_t pid = startCalculator();
+    const bool done =
+        ending == Ending::Close ? client.close(kCalculator) : client.command(kCalculator, kCalculatorExit);
+    EXPECT_TRUE(done) << client.lastError();
+    int status = -1;
+    ASSERT_TRUE(waitForExit(pid, kExitWaitMs, status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
 }
 
 TEST_F(ProcessTest, ToolsPellixTwiceStartsTwoViewersAndLeavesTheLinkAlone) {
