@@ -175,13 +175,15 @@ bool Client::postAndWait(HWND target, UINT msg, WPARAM wParam, const std::string
     case desktop::MarkerOutcome::Handled:
     case desktop::MarkerOutcome::ModalShown:
     case desktop::MarkerOutcome::ProcessEnded:
+    // The post reached a live window, which is gone by the time the marker
+    // arrives: handling what was posted destroyed it (WM_CLOSE, OK on a box),
+    // which is the effect the script waits for.
+    case desktop::MarkerOutcome::NoWindow:
       return true;
     case desktop::MarkerOutcome::TimedOut:
-      return fail("timed out after " + secondsOf(timeoutMs_) + " waiting for " + what + " to be handled");
-    case desktop::MarkerOutcome::NoWindow:
       break;
   }
-  return fail("the window went away before " + what + " was handled");
+  return fail("timed out after " + secondsOf(timeoutMs_) + " waiting for " + what + " to be handled");
 }
 
 bool Client::click(const std::string& caption, int id) {

@@ -180,6 +180,19 @@ TEST_F(DlgctlCalculatorTest, SetAFieldReadItBackAndExit) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// Closing a program destroys the window the script aimed at; that is the
+// effect close waits for, so it succeeds and the program ends with 0.
+TEST_F(DlgctlCalculatorTest, CloseOfTheRealProgramSucceedsAndItEnds) {
+  if (!harness::binaryExists("tarvok")) GTEST_SKIP() << "tarvok is not built yet";
+  pid_t calculator = start("tarvok");
+  ASSERT_EQ(dlgctl({"wait", kCalculator}).status, 0);
+  Outcome closed = dlgctl({"close", kCalculator});
+  EXPECT_EQ(closed.status, 0) << closed.err;
+  int status = 0;
+  ASSERT_TRUE(waitForExit(calculator, 5000, status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 // A link session between the two programs, driven from outside: the
 // viewer's LinkAccept is handled by the calculator (its "Accepted" box) while
 // the calculator's own send to the viewer is still waiting.
