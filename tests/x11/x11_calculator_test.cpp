@@ -8,7 +8,9 @@
 #include <chrono>
 #include <thread>
 
+#include "gdi/png.h"
 #include "x11_fixture.h"
+#include "x11_pixels.h"
 
 namespace x11test {
 namespace {
@@ -19,6 +21,8 @@ constexpr const char* kCaption = "Tarvok 2.1";
 constexpr int kOrX = 270, kOrY = 102;
 constexpr int kSettleMs = 300;
 constexpr int kExitTimeoutMs = 5000;
+constexpr int kPixelAttempts = 20;
+constexpr int kPixelPauseMs = 50;
 
 std::string hexId(const std::string& decimal) {
   char text[32];
@@ -42,6 +46,23 @@ class CalculatorTest : public Base {
   int visibleWindowsNamed(const std::string& name) {
     std::string out = this->session.run({"xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"}).output;
     return static_cast<int>(std::count(out.begin(), out.end(), '\n'));
+  }
+
+  // Pixels on the X server that differ from what the layer rendered,
+  // polled until they agree or the time is up (the repaint is asynchronous).
+  long differencesFromRendered(const std::string& window) {
+    std::string shot = this->session.desktopPath() + "/rendered.png";
+    long different = -1;
+    for (int attempt = 0; attempt < kPixelAttempts && different != 0; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(kPixelPauseMs));
+      layer::Surface rendered, shown;
+      ToolResult saved = this->session.run({"env", "DLG_DESKTOP=" + this->session.desktopPath(),
+                                            binDirectory() + "/dlgctl", "shot", kCaption, shot});
+      std::string dump = this->session.run({"xwd", "-silent", "-id", window}).output;
+      if (saved.status != 0 || !layer::readPng(shot, rendered) || !decodeXwd(dump, shown)) continue;
+      different = countDifferentPixels(rendered, shown);
+    }
+    return different;
   }
 
   Process* calculator = nullptr;
@@ -77,6 +98,23 @@ TEST_F(X11CalculatorTest, ClickOnOrReachesTheDialogAndItsErrorBoxIsModal) {
     if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_TRUE(gone);
+}
+
+// The window shows exactly the rendered pixels, also after another
+// program's window covered it: what it uncovers comes back through Expose.
+TEST_F(X11CalculatorTest, ScreenShowsTheRenderedPixelsAlsoAfterAnotherWindowCoveredThem) {
+  if (!haveTool("xwd") || !haveTool("xcalc")) GTEST_SKIP() << "xwd or xcalc is not installed";
+  std::string main = startCalculator();
+  ASSERT_FALSE(main.empty());
+  EXPECT_EQ(differencesFromRendered(main), 0);
+  std::string info = session.run({"xwininfo", "-id", main}).output;
+  int x = 0, y = 0;
+  ASSERT_EQ(std::sscanf(info.c_str() + info.find("Absolute upper-left X:"), "Absolute upper-left X: %d", &x), 1);
+  ASSERT_EQ(std::sscanf(info.c_str() + info.find("Absolute upper-left Y:"), "Absolute upper-left Y: %d", &y), 1);
+  Process& cover = session.startTool({"xcalc", "-geometry", "+" + std::to_string(x) + "+" + std::to_string(y)});
+  ASSERT_FALSE(session.waitForWindow("Calculator").empty());
+  session.end(cover);
+  EXPECT_EQ(differencesFromRendered(main), 0);
 }
 
 TEST_F(X11CalculatorTest, AboutBoxFromTheMenuIsATransientDialog) {

@@ -225,6 +225,11 @@ Process& Session::startProgram(const std::string& path, const std::vector<std::s
 
 Process& Session::startTool(const std::vector<std::string>& argv) { return spawn(argv, false); }
 
+void Session::end(Process& process) {
+  endGroup(process.pid_);
+  process.pid_ = -1;
+}
+
 ToolResult Session::run(const std::vector<std::string>& argv, int timeoutMs, const std::string& input) {
   int in[2], out[2];
   pipe2(in, O_CLOEXEC);

@@ -64,6 +64,8 @@ class Session {
   ToolResult run(const std::vector<std::string>& argv, int timeoutMs = 5000, const std::string& input = "");
   // Starts a tool that keeps running (an xclip serving the clipboard).
   Process& startTool(const std::vector<std::string>& argv);
+  // Ends a started program or tool now.
+  void end(Process& process);
 
   // The X id of the first mapped window with this name, or "" after timeoutMs.
   std::string waitForWindow(const std::string& name, int timeoutMs = 5000);
