@@ -3,7 +3,9 @@
 // state GetKeyState reads, and TranslateMessage, which turns a key press
 // into WM_CHAR (WM_SYSCHAR with Alt) for each byte of text the key produced.
 // That text travels from the event to TranslateMessage through a small ring
-// of slots whose index rides in the scan-code byte of lParam.
+// of slots whose index rides in the scan-code byte of lParam. A key message
+// a program or the automation client made itself has slot 0; it is
+// translated from its virtual key, as the original's keyboard layout would.
 #include <array>
 #include <string>
 
@@ -18,11 +20,12 @@ constexpr SHORT kToggledBit = 0x0001;
 constexpr int kTextSlots = 256;
 constexpr LPARAM kKeyUpBits = static_cast<LPARAM>(0xC0000000u);  // previous state and transition
 constexpr int kScanShift = 16;
+constexpr LPARAM kPreviousStateBit = static_cast<LPARAM>(0x40000000);  // the key was already down
 
 std::array<bool, kKeyCount> keysDown{};
 std::array<bool, kKeyCount> keysToggled{};
 std::array<std::string, kTextSlots> keyTexts;
-unsigned nextSlot = 1;  // slot 0 is "no text", for messages made by programs
+unsigned nextSlot = 1;  // slot 0: a message a program made, not a display
 bool altAlone = false;
 
 void setKeyState(UINT vk, bool down) {
@@ -40,16 +43,27 @@ Window* keyTarget(Window& top) {
 }  // namespace
 
 unsigned storeKeyText(std::string_view text) {
-  if (text.empty()) return 0;
   unsigned slot = nextSlot;
   nextSlot = nextSlot + 1 < kTextSlots ? nextSlot + 1 : 1;
   keyTexts[slot].assign(text);
   return slot;
 }
 
-std::string_view keyTextFor(LPARAM lParam) {
-  unsigned slot = static_cast<unsigned>((lParam >> kScanShift) & 0xFF);
-  return slot == 0 ? std::string_view{} : std::string_view{keyTexts[slot]};
+// The character a key stands for without a display's help: letters (lower
+// case unless Shift is down), digits and the few control keys.
+std::string textOfVirtualKey(WPARAM vk) {
+  bool shift = (GetKeyState(VK_SHIFT) & kKeyDownBit) != 0;
+  if (vk >= 'A' && vk <= 'Z') return std::string(1, static_cast<char>(shift ? vk : vk + ('a' - 'A')));
+  if ((vk >= '0' && vk <= '9') || vk == VK_SPACE || vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN ||
+      vk == VK_ESCAPE) {
+    return std::string(1, static_cast<char>(vk));
+  }
+  return "";
+}
+
+std::string keyTextFor(const MSG& msg) {
+  unsigned slot = static_cast<unsigned>((msg.lParam >> kScanShift) & 0xFF);
+  return slot == 0 ? textOfVirtualKey(msg.wParam) : keyTexts[slot];
 }
 
 bool altPressedAlone() { return altAlone; }
@@ -59,6 +73,7 @@ void noteKeyState(UINT virtualKey, bool down) { setKeyState(virtualKey, down); }
 void deliverKeyEvent(HWND topLevel, const KeyEvent& event) {
   Window* top = findLocalWindow(topLevel);
   if (top == nullptr) return;
+  bool keysDownBefore = event.virtualKey < kKeyCount && keysDown[event.virtualKey];
   setKeyState(event.virtualKey, event.down);
   // Alt pressed and released with no other key between opens the menu bar.
   if (event.virtualKey == VK_MENU) {
@@ -71,8 +86,10 @@ void deliverKeyEvent(HWND topLevel, const KeyEvent& event) {
   if (!isEnabledChain(*target)) return;
   bool system = event.alt || event.virtualKey == VK_MENU || event.virtualKey == VK_F10;
   UINT message = event.down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+  bool repeated = event.down && event.virtualKey < kKeyCount && keysDownBefore;
   unsigned slot = event.down ? storeKeyText(event.text) : 0;
   LPARAM lParam = 1 | static_cast<LPARAM>(slot) << kScanShift;
+  if (repeated) lParam |= kPreviousStateBit;
   if (event.alt) lParam |= static_cast<LPARAM>(KF_ALTDOWN) << kScanShift;
   if (!event.down) lParam |= kKeyUpBits;
   MSG msg{target->handle, message, event.virtualKey, lParam, event.time, {0, 0}};
@@ -87,7 +104,7 @@ using namespace layer;
 
 BOOL WINAPI TranslateMessage(const MSG* msg) {
   if (msg == nullptr || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
-  std::string_view text = keyTextFor(msg->lParam);
+  std::string text = keyTextFor(*msg);
   if (text.empty()) return FALSE;
   UINT charMessage = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
   // The characters come next, ahead of whatever input is already queued

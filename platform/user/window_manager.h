@@ -97,7 +97,7 @@ void activateWindow(Window* window);
 // The characters a key produced, kept for TranslateMessage; the slot
 // travels in the scan-code byte of lParam.
 unsigned storeKeyText(std::string_view text);
-std::string_view keyTextFor(LPARAM lParam);
+std::string keyTextFor(const MSG& msg);
 // Whether Alt went down and up with no other key in between.
 bool altPressedAlone();
 // Records a key or mouse button going down or up, for GetKeyState.

@@ -174,6 +174,16 @@ TEST_F(InputTest, KeysGoToTheFocusAndTranslateIntoCharacters) {
   EXPECT_EQ(GetKeyState('A') & 0x8000, 0);
 }
 
+TEST_F(InputTest, KeyMessagesAProgramPostsTranslateFromTheirVirtualKey) {
+  PostMessageA(inner_, WM_KEYDOWN, 'Q', 1);
+  PostMessageA(inner_, WM_KEYDOWN, VK_LEFT, 1);
+  drain();
+  std::vector<std::pair<UINT, WPARAM>> got;
+  for (const Seen& s : seen()) got.emplace_back(s.message, s.wParam);
+  std::vector<std::pair<UINT, WPARAM>> expected{{WM_KEYDOWN, 'Q'}, {WM_CHAR, 'q'}, {WM_KEYDOWN, VK_LEFT}};
+  EXPECT_EQ(got, expected);
+}
+
 TEST_F(InputTest, PaintComesParentsFirstAndValidates) {
   InvalidateRect(top_, nullptr, TRUE);
   seen().clear();
