@@ -1,0 +1,234 @@
+// The calculator's four memory slots and the tooltips of their R buttons,
+// through the real program: values typed into the register fields, stored
+// with an M button, recalled with an R button, and listed by the tip that
+// shows when the pointer rests on an R button. The pointer moves through
+// the program's own queue, so its message hook relays it to the tooltip as
+// it would relay a real mouse.
+#include <poll.h>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop/desktop.h"
+#include "harness.h"
+#include "tip_picture.h"
+
+namespace slot_tips {
+namespace {
+
+constexpr char kCalculator[] = "Tarvok 2.1";
+constexpr char kTooltipClass[] = "tooltips_class32";
+
+constexpr int kRegisterCount = 9;
+using RegisterTexts = std::array<std::string, kRegisterCount>;
+
+// The register fields, Eax to Recived, and the labels the tip gives them.
+constexpr std::array<int, kRegisterCount> kFieldIds = {1000, 1002, 1004, 1006, 1008, 1010, 1012, 1014, 1016};
+constexpr std::array<const char*, kRegisterCount> kLabels = {"Eax=", "Ebx=", "Ecx=", "Edx=", "Edi=",
+                                                             "Esi=", "Aux1=", "Aux2=", "Recived="};
+
+constexpr int kEaxField = 1000;
+constexpr int kEaxBox = 1001;
+constexpr int kAddButton = 1030;
+
+// Store and recall buttons of each slot, 1 to 4; the R ids are not in slot
+// order, since each R button stands to the right of its M button.
+struct SlotButtons {
+  int slot;
+  int store;
+  int recall;
+};
+constexpr std::array<SlotButtons, 4> kSlots = {{{1, 1019, 1033}, {2, 1018, 1035}, {3, 1020, 1034}, {4, 1021, 1036}}};
+constexpr SlotButtons slotButtons(int slot) { return kSlots[slot - 1]; }
+
+// The tip comes after the pointer has rested for the double-click time
+// (500 ms); a control that has none is watched this much longer before it
+// counts as tipless.
+constexpr int kInitialDelayMs = 500;
+constexpr int kNoTipMarginMs = 300;
+constexpr int kHiddenWaitMs = 1000;
+constexpr int kPollMs = 10;
+
+const RegisterTexts kZeros = {"0", "0", "0", "0", "0", "0", "0", "0", "0"};
+
+// The tip as dlgctl prints it: one line per register.
+std::string listing(const RegisterTexts& texts) {
+  std::string text;
+  for (int i = 0; i < kRegisterCount; ++i) {
+    if (i != 0) text += "\n";
+    text += kLabels[i] + texts[i];
+  }
+  return text;
+}
+
+class SlotTipsTest : public harness::EndToEndTest {
+ protected:
+  void SetUp() override {
+    harness::EndToEndTest::SetUp();
+    if (!harness::binaryExists("tarvok")) GTEST_SKIP() << "tarvok is not built";
+    start("tarvok");
+    ASSERT_TRUE(client.joinDesktop()) << client.lastError();
+    ASSERT_TRUE(client.waitForWindow(kCalculator, &calculator_)) << client.lastError();
+  }
+
+  void typeRegisters(const RegisterTexts& texts) {
+    for (int i = 0; i < kRegisterCount; ++i) {
+      ASSERT_TRUE(client.setText(kCalculator, kFieldIds[i], texts[i])) << client.lastError();
+    }
+  }
+
+  RegisterTexts readRegisters() {
+    RegisterTexts texts;
+    for (int i = 0; i < kRegisterCount; ++i) {
+      EXPECT_TRUE(client.getText(kCalculator, kFieldIds[i], texts[i])) << client.lastError();
+    }
+    return texts;
+  }
+
+  void click(int id) { ASSERT_TRUE(client.click(kCalculator, id)) << client.lastError(); }
+
+  // Moves the pointer onto the control and returns once the calculator has
+  // taken the move from its queue, so the tooltip has seen it.
+  void hover(int id) {
+    ASSERT_TRUE(client.hover(kCalculator, id)) << client.lastError();
+    ASSERT_NE(layer::desktop::waitUntilHandled(calculator_, dlgclient::kDefaultTimeoutMs),
+              layer::desktop::MarkerOutcome::TimedOut);
+  }
+
+  // The text of the tip that shows after resting on the control, lines
+  // joined by "\n"; nothing when none shows within the client's limit.
+  std::optional<std::string> tipOf(int id) {
+    hover(id);
+    std::string text;
+    if (!client.waitForTooltip(text)) return std::nullopt;
+    return text;
+  }
+
+  std::optional<dlgclient::WindowInfo> visibleTip() {
+    for (const auto& window : client.windows()) {
+      if (window.visible && window.className == kTooltipClass) return window;
+    }
+    return std::nullopt;
+  }
+
+  // Resting on the control brings no tip: any tip shown before is gone at
+  // once, and none appears within the initial delay and a margin.
+  void expectNoTip(int id) {
+    SCOPED_TRACE("control " + std::to_string(id));
+    hover(id);
+    EXPECT_FALSE(visibleTip()) << "the previous tip is still shown";
+    client.setTimeout(kInitialDelayMs + kNoTipMarginMs);
+    std::string text;
+    const bool shown = client.waitForTooltip(text);
+    client.setTimeout(dlgclient::kDefaultTimeoutMs);
+    EXPECT_FALSE(shown) << "a tip showed: " << text;
+  }
+
+  // After a click the tip of the pressed control stays away; the pointer
+  // leaves for another control, so the next rest on it shows a fresh tip.
+  void leaveFor(int id) {
+    hover(id);
+    for (int waited = 0; visibleTip() && waited < kHiddenWaitMs; waited += kPollMs) poll(nullptr, 0, kPollMs);
+  }
+
+  HWND calculator_ = nullptr;
+};
+
+TEST_F(SlotTipsTest, BeforeAnyStoreEachTipListsNineZeros) {
+  // Slot 3 first, the one whose R button's id is out of order.
+  for (int slot : {3, 1, 2, 4}) {
+    SCOPED_TRACE("slot " + std::to_string(slot));
+    EXPECT_EQ(tipOf(slotButtons(slot).recall), listing(kZeros)) << client.lastError();
+  }
+}
+
+TEST_F(SlotTipsTest, AStoreShowsInTheNextTipWithoutARestart) {
+  const SlotButtons m1 = slotButtons(1);
+  ASSERT_EQ(tipOf(m1.recall), listing(kZeros)) << client.lastError();
+  leaveFor(m1.store);
+  // Typed texts are stored in their display form: no leading zeros, upper case.
+  typeRegisters({"00ff", "1", "", "abcdef", "80000000", "7", "0", "FFFFFFFF", "10"});
+  click(m1.store);
+  EXPECT_EQ(tipOf(m1.recall), listing({"FF", "1", "0", "ABCDEF", "80000000", "7", "0", "FFFFFFFF", "10"}))
+      << client.lastError();
+}
+
+TEST_F(SlotTipsTest, EachRButtonListsAndRecallsItsOwnSlot) {
+  const RegisterTexts third = {"3", "33", "333", "3333", "33333", "333333", "3333333", "33333333", "3A"};
+  const RegisterTexts second = {"2", "22", "222", "2222", "22222", "222222", "2222222", "22222222", "2B"};
+  typeRegisters(third);
+  click(slotButtons(3).store);
+  typeRegisters(second);
+  click(slotButtons(2).store);
+
+  EXPECT_EQ(tipOf(slotButtons(3).recall), listing(third)) << client.lastError();
+  EXPECT_EQ(tipOf(slotButtons(2).recall), listing(second)) << client.lastError();
+  EXPECT_EQ(tipOf(slotButtons(1).recall), listing(kZeros)) << client.lastError();
+
+  // And the same button takes the same slot back into all nine fields.
+  click(slotButtons(3).recall);
+  EXPECT_EQ(readRegisters(), third);
+}
+
+TEST_F(SlotTipsTest, AnInterruptedStoreShowsItsMixedSlotInTheTip) {
+  const SlotButtons m2 = slotButtons(2);
+  typeRegisters({"1", "2", "3", "4", "5", "6", "7", "8", "9"});
+  click(m2.store);
+  // Edx is not hexadecimal: the registers before it are stored, the rest keep
+  // their old texts, and the user hears of it twice.
+  typeRegisters({"A", "B", "C", "G", "E", "F", "AA", "BB", "CC"});
+  click(m2.store);
+  dlgclient::MessageBoxInfo box;
+  ASSERT_TRUE(client.waitForMessageBox(std::string(kCalculator), box)) << client.lastError();
+  EXPECT_EQ(box.caption, "Errore 2");
+  ASSERT_TRUE(client.pressOk(std::string(kCalculator))) << client.lastError();
+  ASSERT_TRUE(client.waitForMessageBox(std::string(kCalculator), box)) << client.lastError();
+  EXPECT_EQ(box.caption, "Error 3");
+  EXPECT_EQ(box.text, "Errore in qualche registro");
+  ASSERT_TRUE(client.pressOk(std::string(kCalculator))) << client.lastError();
+
+  EXPECT_EQ(tipOf(m2.recall), listing({"A", "B", "C", "4", "5", "6", "7", "8", "9"})) << client.lastError();
+}
+
+// The M buttons, the edit fields, the check boxes and the operation buttons
+// are tools too, but ask for no text. The first is watched from rest, the
+// others straight after a slot tip, which must go at once; after each quiet
+// check a slot tip shows, so the pointer did reach the tooltip.
+TEST_F(SlotTipsTest, OtherControlsShowNoTip) {
+  for (int control : {slotButtons(1).store, kEaxField, kEaxBox, kAddButton}) {
+    expectNoTip(control);
+    EXPECT_EQ(tipOf(slotButtons(3).recall), listing(kZeros)) << client.lastError();
+  }
+}
+
+TEST_F(SlotTipsTest, TheLongestTipIsShownWholeInTheClassicLook) {
+  const RegisterTexts longest = {"89ABCDEF", "FEDCBA98", "12345678", "DEADBEEF", "CAFEBABE",
+                                 "BADF00D5", "FFFFFFFF", "80000001", "7FFFFFFE"};
+  const SlotButtons m4 = slotButtons(4);
+  typeRegisters(longest);
+  click(m4.store);
+
+  ASSERT_EQ(tipOf(m4.recall), listing(longest)) << client.lastError();
+  const auto tip = visibleTip();
+  ASSERT_TRUE(tip);
+  // The tooltip's own text, with its real line breaks: all 130 characters.
+  std::string expected;
+  for (int i = 0; i < kRegisterCount; ++i) expected += (i ? "\r\n" : "") + (kLabels[i] + longest[i]);
+  EXPECT_EQ(tip->caption, expected);
+  EXPECT_EQ(tip->caption.size(), 130u);
+
+  const std::string directory = SLOT_TIPS_PICTURE_DIR;
+  const std::string tipPath = directory + "/slot_tip.png";
+  ASSERT_TRUE(client.saveShot(kCalculator, directory + "/slot_tip_calculator.png")) << client.lastError();
+  ASSERT_TRUE(client.saveShot(tip->caption, tipPath)) << client.lastError();
+  TipPicture picture;
+  ASSERT_TRUE(examineTipPicture(tipPath, picture)) << tipPath;
+  EXPECT_TRUE(picture.blackFrame) << tipPath;
+  EXPECT_TRUE(picture.clearInside) << "the text touches the frame: " << tipPath;
+  EXPECT_EQ(picture.textLines, kRegisterCount) << tipPath;
+}
+
+}  // namespace
+}  // namespace slot_tips
