@@ -22,6 +22,8 @@ constexpr int kOrX = 270, kOrY = 102;
 constexpr int kSettleMs = 300;
 constexpr int kExitTimeoutMs = 5000;
 constexpr int kPixelAttempts = 20;
+// A point of the screen that no window of the calculator covers at 96 DPI.
+constexpr int kOutsideX = 1200, kOutsideY = 1000;
 constexpr int kPixelPauseMs = 50;
 
 std::string hexId(const std::string& decimal) {
@@ -63,6 +65,15 @@ class CalculatorTest : public Base {
       different = countDifferentPixels(rendered, shown);
     }
     return different;
+  }
+
+  std::vector<std::string> visibleWindowsOf(const std::string& program) {
+    std::string out = this->session.run({"xdotool", "search", "--onlyvisible", "--classname", program}).output;
+    std::vector<std::string> windows;
+    for (size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+      windows.push_back(out.substr(start, end - start));
+    }
+    return windows;
   }
 
   Process* calculator = nullptr;
@@ -127,6 +138,34 @@ TEST_F(X11CalculatorTest, AboutBoxFromTheMenuIsATransientDialog) {
   ASSERT_FALSE(about.empty());
   EXPECT_NE(property(about, "WM_TRANSIENT_FOR").find(hexId(main)), std::string::npos);
   EXPECT_NE(property(about, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos);
+}
+
+// A menu is an override-redirect popup that holds the pointer, so a click
+// outside every window of the program closes it.
+TEST_F(X11CalculatorTest, MenuIsAPopupAndAClickOutsideClosesIt) {
+  std::string main = startCalculator();
+  ASSERT_FALSE(main.empty());
+  ASSERT_EQ(session.run({"xdotool", "key", "alt+t"}).status, 0);
+  std::string menu;
+  for (int attempt = 0; attempt < kPixelAttempts && menu.empty(); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPixelPauseMs));
+    for (const std::string& window : visibleWindowsOf(kCalculator)) {
+      if (window != main) menu = window;
+    }
+  }
+  ASSERT_FALSE(menu.empty()) << "Alt+T opened no menu";
+  EXPECT_NE(session.run({"xwininfo", "-id", menu}).output.find("Override Redirect State: yes"), std::string::npos);
+  EXPECT_NE(property(menu, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"), std::string::npos);
+
+  ASSERT_EQ(session.run({"xdotool", "mousemove", std::to_string(kOutsideX), std::to_string(kOutsideY), "click", "1"})
+                .status,
+            0);
+  bool closed = false;
+  for (int attempt = 0; attempt < kPixelAttempts && !closed; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPixelPauseMs));
+    closed = visibleWindowsOf(kCalculator).size() == 1;
+  }
+  EXPECT_TRUE(closed);
 }
 
 TEST_F(X11CalculatorWindowManagerTest, WindowManagerCloseEndsTheCalculator) {
