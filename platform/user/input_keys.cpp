@@ -6,6 +6,14 @@
 // of slots whose index rides in the scan-code byte of lParam. A key message
 // a program or the automation client made itself has slot 0; it is
 // translated from its virtual key, as the original's keyboard layout would.
+//
+// GetKeyState answers for the key message being handled, not for the
+// keyboard as it is now: a display may deliver Ctrl down, C, C up and Ctrl up
+// in one batch before the program reads any of them, and the program must
+// still see Ctrl held while it handles the C. So each key event records its
+// change in its slot, and the change is applied when the queue hands the
+// message out (applyKeyStateOf). A key event that is dropped (its window is
+// disabled) changes the state at once, since no message will carry it.
 #include <array>
 #include <string>
 
@@ -22,9 +30,16 @@ constexpr LPARAM kKeyUpBits = static_cast<LPARAM>(0xC0000000u);  // previous sta
 constexpr int kScanShift = 16;
 constexpr LPARAM kPreviousStateBit = static_cast<LPARAM>(0x40000000);  // the key was already down
 
-std::array<bool, kKeyCount> keysDown{};
+std::array<bool, kKeyCount> keysDown{};        // as GetKeyState answers it
+std::array<bool, kKeyCount> physicallyDown{};  // as the display last told it
 std::array<bool, kKeyCount> keysToggled{};
 std::array<std::string, kTextSlots> keyTexts;
+struct PendingKeyChange {
+  UINT virtualKey = 0;
+  bool down = false;
+  bool pending = false;
+};
+std::array<PendingKeyChange, kTextSlots> keyChanges;
 unsigned nextSlot = 1;  // slot 0: a message a program made, not a display
 bool altAlone = false;
 
@@ -61,9 +76,22 @@ std::string textOfVirtualKey(WPARAM vk) {
   return "";
 }
 
+unsigned slotOf(const MSG& msg) { return static_cast<unsigned>((msg.lParam >> kScanShift) & 0xFF); }
+
 std::string keyTextFor(const MSG& msg) {
-  unsigned slot = static_cast<unsigned>((msg.lParam >> kScanShift) & 0xFF);
+  unsigned slot = slotOf(msg);
   return slot == 0 ? textOfVirtualKey(msg.wParam) : keyTexts[slot];
+}
+
+void applyKeyStateOf(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN && msg.message != WM_KEYUP && msg.message != WM_SYSKEYDOWN &&
+      msg.message != WM_SYSKEYUP) {
+    return;
+  }
+  PendingKeyChange& change = keyChanges[slotOf(msg)];
+  if (!change.pending) return;
+  change.pending = false;
+  setKeyState(change.virtualKey, change.down);
 }
 
 bool altPressedAlone() { return altAlone; }
@@ -73,21 +101,28 @@ void noteKeyState(UINT virtualKey, bool down) { setKeyState(virtualKey, down); }
 void deliverKeyEvent(HWND topLevel, const KeyEvent& event) {
   Window* top = findLocalWindow(topLevel);
   if (top == nullptr) return;
-  bool keysDownBefore = event.virtualKey < kKeyCount && keysDown[event.virtualKey];
-  setKeyState(event.virtualKey, event.down);
+  bool keysDownBefore = event.virtualKey < kKeyCount && physicallyDown[event.virtualKey];
+  if (event.virtualKey < kKeyCount) physicallyDown[event.virtualKey] = event.down;
   // Alt pressed and released with no other key between opens the menu bar.
   if (event.virtualKey == VK_MENU) {
     if (event.down) altAlone = true;
   } else if (event.down) {
     altAlone = false;
   }
-  if (top->style & WS_DISABLED) return;
+  if (top->style & WS_DISABLED) {
+    setKeyState(event.virtualKey, event.down);
+    return;
+  }
   Window* target = keyTarget(*top);
-  if (!isEnabledChain(*target)) return;
+  if (!isEnabledChain(*target)) {
+    setKeyState(event.virtualKey, event.down);
+    return;
+  }
   bool system = event.alt || event.virtualKey == VK_MENU || event.virtualKey == VK_F10;
   UINT message = event.down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
   bool repeated = event.down && event.virtualKey < kKeyCount && keysDownBefore;
-  unsigned slot = event.down ? storeKeyText(event.text) : 0;
+  unsigned slot = storeKeyText(event.down ? event.text : std::string());
+  keyChanges[slot] = PendingKeyChange{event.virtualKey, event.down, true};
   LPARAM lParam = 1 | static_cast<LPARAM>(slot) << kScanShift;
   if (repeated) lParam |= kPreviousStateBit;
   if (event.alt) lParam |= static_cast<LPARAM>(KF_ALTDOWN) << kScanShift;

@@ -90,7 +90,10 @@ bool takeMessage(MSG& msg, HWND hwnd, UINT first, UINT last, UINT flags) {
 
 bool fetch(MSG& msg, HWND hwnd, UINT first, UINT last, UINT flags) {
   if (!takeMessage(msg, hwnd, first, last, flags)) return false;
-  if (flags & PM_REMOVE) callGetMessageHooks(PM_REMOVE, msg);
+  if (flags & PM_REMOVE) {
+    applyKeyStateOf(msg);
+    callGetMessageHooks(PM_REMOVE, msg);
+  }
   queue().lastTime = static_cast<LONG>(msg.time);
   queue().lastPos = packedPoint(Point{msg.pt.x, msg.pt.y});
   return true;

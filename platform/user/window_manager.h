@@ -98,6 +98,9 @@ void activateWindow(Window* window);
 // travels in the scan-code byte of lParam.
 unsigned storeKeyText(std::string_view text);
 std::string keyTextFor(const MSG& msg);
+// Applies the key state change a display's key message carries, as the
+// queue hands that message out.
+void applyKeyStateOf(const MSG& msg);
 // Whether Alt went down and up with no other key in between.
 bool altPressedAlone();
 // Records a key or mouse button going down or up, for GetKeyState.

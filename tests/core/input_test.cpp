@@ -174,6 +174,34 @@ TEST_F(InputTest, KeysGoToTheFocusAndTranslateIntoCharacters) {
   EXPECT_EQ(GetKeyState('A') & 0x8000, 0);
 }
 
+// A display may hand over a whole chord before the program reads any of it;
+// while the program handles the C, Ctrl must still read as held, and once
+// the release has been read it must read as up.
+TEST_F(InputTest, KeyStateFollowsTheMessagesAsTheyAreRead) {
+  SetFocus(inner_);
+  struct Step {
+    UINT key;
+    bool down;
+  };
+  for (Step step : {Step{VK_CONTROL, true}, Step{'C', true}, Step{'C', false}, Step{VK_CONTROL, false}}) {
+    layer::KeyEvent key;
+    key.virtualKey = step.key;
+    key.down = step.down;
+    layer::deliverKeyEvent(top_, key);
+  }
+  EXPECT_EQ(GetKeyState(VK_CONTROL) & 0x8000, 0) << "nothing has been read yet";
+  std::vector<std::pair<UINT, bool>> controlHeld;
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) {
+      controlHeld.emplace_back(static_cast<UINT>(msg.wParam), (GetKeyState(VK_CONTROL) & 0x8000) != 0);
+    }
+  }
+  std::vector<std::pair<UINT, bool>> expected{
+      {VK_CONTROL, true}, {'C', true}, {'C', true}, {VK_CONTROL, false}};
+  EXPECT_EQ(controlHeld, expected);
+}
+
 TEST_F(InputTest, KeyMessagesAProgramPostsTranslateFromTheirVirtualKey) {
   PostMessageA(inner_, WM_KEYDOWN, 'Q', 1);
   PostMessageA(inner_, WM_KEYDOWN, VK_LEFT, 1);
