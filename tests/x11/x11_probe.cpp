@@ -2,7 +2,7 @@
 // and an edit, written against <windows.h> only. It reports on standard
 // output, one line each, what reached it: "command 100" when the button is
 // clicked, "text <hex bytes>" when the edit's text changes, "close" when
-// WM_CLOSE arrives, and at start the menu height and dialog base unit
+// WM_CLOSE arrives, "moved X Y" for WM_MOVE, and at start the menu height and dialog base unit
 // height the layer chose for the display's DPI. With "--owned" it also shows a box owned by the main
 // window (a transient dialog) and a tooltip-class popup.
 #include <windows.h>
@@ -57,6 +57,10 @@ LRESULT CALLBACK probeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && editWindow) SetFocus(editWindow);
+      return 0;
+    case WM_MOVE:
+      report("moved " + std::to_string(static_cast<short>(LOWORD(lParam))) + " " +
+             std::to_string(static_cast<short>(HIWORD(lParam))));
       return 0;
     case WM_CLOSE:
       report("close");

@@ -3,12 +3,15 @@
 // window manager frames still gets its clicks at the right place.
 #include <sys/wait.h>
 
+#include <cstdio>
+
 #include "x11_fixture.h"
 
 namespace x11test {
 namespace {
 
 constexpr int kExitTimeoutMs = 5000;
+constexpr int kSettleMs = 300;
 
 TEST_F(X11WindowManagerTest, WindowManagerCloseEndsTheProgramThroughWmClose) {
   if (!haveTool("wmctrl")) GTEST_SKIP() << "wmctrl is not installed";
@@ -26,6 +29,24 @@ TEST_F(X11WindowManagerTest, FramedWindowGetsItsClicks) {
   ASSERT_FALSE(window.empty());
   ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", window, "50", "25", "click", "1"}).status, 0);
   EXPECT_TRUE(probe->waitForLine("command 100", kLineTimeoutMs));
+}
+
+// The window manager puts the window in a frame; the layer learns where it
+// really is on the screen (menus and GetCursorPos depend on that).
+TEST_F(X11WindowManagerTest, LayerLearnsWhereTheFramedWindowIs) {
+  std::string window = startProbe();
+  ASSERT_FALSE(window.empty());
+  std::string info = session.run({"xwininfo", "-id", window}).output;
+  int x = 0, y = 0;
+  ASSERT_EQ(std::sscanf(info.c_str() + info.find("Absolute upper-left X:"), "Absolute upper-left X: %d", &x), 1);
+  ASSERT_EQ(std::sscanf(info.c_str() + info.find("Absolute upper-left Y:"), "Absolute upper-left Y: %d", &y), 1);
+  std::string wanted = "moved " + std::to_string(x) + " " + std::to_string(y);
+  EXPECT_TRUE(probe->waitForLine(wanted, kLineTimeoutMs)) << "the window is at " << x << ", " << y;
+  // Nothing the window manager reports later moves it elsewhere.
+  std::string line;
+  while (probe->readLine(line, kSettleMs)) {
+    if (line.rfind("moved ", 0) == 0) EXPECT_EQ(line, wanted);
+  }
 }
 
 }  // namespace
