@@ -135,7 +135,8 @@ TEST_F(X11DisplayTest, DpiComesFromXftDpi) {
     }
     Process& program = session.startProgram("x11_probe");
     std::string line;
-    ASSERT_TRUE(program.readLine(line, kLineTimeoutMs));
+    while (program.readLine(line, kLineTimeoutMs) && line.rfind("metrics ", 0) != 0) {
+    }
     EXPECT_EQ(line, c.metrics) << (*c.resources ? c.resources : "no Xft.dpi");
   }
 }

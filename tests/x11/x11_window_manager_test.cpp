@@ -45,7 +45,9 @@ TEST_F(X11WindowManagerTest, LayerLearnsWhereTheFramedWindowIs) {
   // Nothing the window manager reports later moves it elsewhere.
   std::string line;
   while (probe->readLine(line, kSettleMs)) {
-    if (line.rfind("moved ", 0) == 0) EXPECT_EQ(line, wanted);
+    if (line.rfind("moved ", 0) == 0) {
+      EXPECT_EQ(line, wanted);
+    }
   }
 }
 
