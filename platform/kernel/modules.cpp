@@ -144,7 +144,13 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
     return nullptr;
   }
   void* handle = nullptr;
-  if (module == nullptr || module == programModule()) {
+  if (module == nullptr) {
+    // No module is no module: a missing library must not turn into a search
+    // of everything else loaded in the process for a procedure of that name.
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (module == programModule()) {
     handle = RTLD_DEFAULT;
   } else if (isLoaded(module)) {
     handle = reinterpret_cast<void*>(module);

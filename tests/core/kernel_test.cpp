@@ -120,6 +120,14 @@ TEST_F(ModuleTest, DrivePathsMatchWithoutRegardToCase) {
   EXPECT_TRUE(FreeLibrary(module));
 }
 
+// The calculator asks for its procedures even when the library failed to
+// load; a null module must find nothing, not whatever else the process has.
+TEST_F(ModuleTest, ANullModuleHasNoProcedures) {
+  EXPECT_EQ(GetProcAddress(nullptr, "malloc"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_EQ(GetProcAddress(LoadLibraryA("c:\\windows\\missing.dll"), "AddProcedure"), nullptr);
+}
+
 TEST_F(ModuleTest, PathsLeavingTheDriveOrMissingAreRefused) {
   std::string outside = std::filesystem::path(drive_).filename().string() + "-outside.dll";
   const std::string refused[] = {"c:\\..\\" + outside, "c:\\windows\\..\\..\\" + outside, "c:\\windows\\missing.dll",
