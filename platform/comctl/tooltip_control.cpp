@@ -4,8 +4,8 @@
 // starts the initial delay (and a move on it restarts it, so the tip comes
 // when the pointer rests); moving on to another tool while a tip shows
 // switches after the shorter reshow delay; a button hides the tip until the
-// pointer leaves the tool; leaving every tool hides it; and a shown tip goes
-// by itself after the auto-pop delay.
+// pointer leaves the tool; leaving every tool, or coming onto the tip itself,
+// hides it; and a shown tip goes by itself after the auto-pop delay.
 #include "comctl/tooltip.h"
 #include "user/window.h"
 
@@ -234,6 +234,10 @@ LRESULT CALLBACK tooltipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     case WM_PAINT: paintTip(*state); return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: onRelayedButton(*state); return 0;
+    // A display that routes the pointer to the window under it brings it
+    // onto the tip itself, which may cover another tool: the tip gives way as
+    // if its tool was left, so the next move reaches the control beneath.
+    case WM_MOUSEMOVE: leaveTool(*state); return 0;
     case WM_NCHITTEST: return HTTRANSPARENT;
     default: return DefWindowProcA(hwnd, msg, wParam, lParam);
   }

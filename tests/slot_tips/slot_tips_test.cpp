@@ -5,6 +5,7 @@
 // the program's own queue, so its message hook relays it to the tooltip as
 // it would relay a real mouse.
 #include <poll.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <optional>
@@ -32,6 +33,8 @@ constexpr std::array<const char*, kRegisterCount> kLabels = {"Eax=", "Ebx=", "Ec
 constexpr int kEaxField = 1000;
 constexpr int kEaxBox = 1001;
 constexpr int kAddButton = 1030;
+constexpr int kAboutCommand = 40002;
+constexpr int kExitWaitMs = 5000;
 
 // Store and recall buttons of each slot, 1 to 4; the R ids are not in slot
 // order, since each R button stands to the right of its M button.
@@ -68,7 +71,7 @@ class SlotTipsTest : public harness::EndToEndTest {
   void SetUp() override {
     harness::EndToEndTest::SetUp();
     if (!harness::binaryExists("tarvok")) GTEST_SKIP() << "tarvok is not built";
-    start("tarvok");
+    calculatorPid_ = start("tarvok");
     ASSERT_TRUE(client.joinDesktop()) << client.lastError();
     ASSERT_TRUE(client.waitForWindow(kCalculator, &calculator_)) << client.lastError();
   }
@@ -134,6 +137,7 @@ class SlotTipsTest : public harness::EndToEndTest {
   }
 
   HWND calculator_ = nullptr;
+  pid_t calculatorPid_ = 0;
 };
 
 TEST_F(SlotTipsTest, BeforeAnyStoreEachTipListsNineZeros) {
@@ -228,6 +232,43 @@ TEST_F(SlotTipsTest, TheLongestTipIsShownWholeInTheClassicLook) {
   EXPECT_TRUE(picture.blackFrame) << tipPath;
   EXPECT_TRUE(picture.clearInside) << "the text touches the frame: " << tipPath;
   EXPECT_EQ(picture.textLines, kRegisterCount) << tipPath;
+}
+
+// On a display that routes the pointer to the window under it, a pointer
+// moving down from one R button onto the next row's can land on the tip
+// that covers it; the tip must give way, or it would hide that button's own.
+// The move comes to the tip window as the display would give it.
+TEST_F(SlotTipsTest, APointerOnTheTipItselfMakesItGiveWay) {
+  typeRegisters({"4", "0", "0", "0", "0", "0", "0", "0", "0"});
+  click(slotButtons(4).store);
+  ASSERT_EQ(tipOf(slotButtons(1).recall), listing(kZeros)) << client.lastError();
+  const auto tip = visibleTip();
+  ASSERT_TRUE(tip);
+  constexpr LPARAM kInsideTheTip = MAKELPARAM(10, 10);
+  ASSERT_TRUE(PostMessageA(tip->handle, WM_MOUSEMOVE, 0, kInsideTheTip));
+  ASSERT_NE(layer::desktop::waitUntilHandled(calculator_, dlgclient::kDefaultTimeoutMs),
+            layer::desktop::MarkerOutcome::TimedOut);
+  EXPECT_FALSE(visibleTip());
+  EXPECT_EQ(tipOf(slotButtons(4).recall), listing({"4", "0", "0", "0", "0", "0", "0", "0", "0"}))
+      << client.lastError();
+}
+
+// The About box runs a modal loop of its own but has no owner, so the
+// calculator stays usable: its hook goes on relaying there.
+TEST_F(SlotTipsTest, TipsShowWhileTheAboutBoxIsOpen) {
+  ASSERT_TRUE(client.command(kCalculator, kAboutCommand)) << client.lastError();
+  EXPECT_EQ(tipOf(slotButtons(3).recall), listing(kZeros)) << client.lastError();
+}
+
+// The tooltip, its tools and its timers go with the dialog that owns it.
+TEST_F(SlotTipsTest, ClosingWhileATipShowsEndsCleanly) {
+  ASSERT_EQ(tipOf(slotButtons(1).recall), listing(kZeros)) << client.lastError();
+  // The window goes while its WM_CLOSE is handled; the exit status tells.
+  client.close(kCalculator);
+  int status = -1;
+  ASSERT_TRUE(waitForExit(calculatorPid_, kExitWaitMs, status));
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
