@@ -193,6 +193,26 @@ TEST_F(DlgctlCalculatorTest, CloseOfTheRealProgramSucceedsAndItEnds) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// A calculation as a script would run it: type, tick, press Add, then read
+// the result and the six flag indicators (C P Z S O A) from outside.
+TEST_F(DlgctlCalculatorTest, AddFromOutsideShowsTheResultAndTheFlags) {
+  if (!harness::binaryExists("tarvok")) GTEST_SKIP() << "tarvok is not built yet";
+  start("tarvok");
+  ASSERT_EQ(dlgctl({"wait", kCalculator}).status, 0);
+  ASSERT_EQ(dlgctl({"set", kCalculator, "1000", "FFFFFFFF"}).status, 0);
+  ASSERT_EQ(dlgctl({"set", kCalculator, "1002", "1"}).status, 0);
+  ASSERT_EQ(dlgctl({"check", kCalculator, "1001", "1"}).status, 0);
+  ASSERT_EQ(dlgctl({"check", kCalculator, "1003", "1"}).status, 0);
+  ASSERT_EQ(dlgctl({"click", kCalculator, "1030"}).status, 0);
+  EXPECT_EQ(dlgctl({"get", kCalculator, "1000"}).out, "0\n");
+  EXPECT_EQ(dlgctl({"get", kCalculator, "1002"}).out, "1\n");
+  const std::pair<const char*, const char*> indicators[] = {
+      {"1042", "X\n"}, {"1043", "X\n"}, {"1044", "X\n"}, {"1045", "\n"}, {"1046", "\n"}, {"1047", "X\n"}};
+  for (const auto& [id, shown] : indicators) {
+    EXPECT_EQ(dlgctl({"get", kCalculator, id}).out, shown) << "indicator " << id;
+  }
+}
+
 // A link session between the two programs, driven from outside: the
 // viewer's LinkAccept is handled by the calculator (its "Accepted" box) while
 // the calculator's own send to the viewer is still waiting.
