@@ -4,13 +4,11 @@
 // shows when the pointer rests on an R button. The pointer moves through
 // the program's own queue, so its message hook relays it to the tooltip as
 // it would relay a real mouse.
-#include <poll.h>
 #include <sys/wait.h>
 
 #include <array>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "desktop/desktop.h"
 #include "harness.h"
@@ -39,11 +37,10 @@ constexpr int kExitWaitMs = 5000;
 // Store and recall buttons of each slot, 1 to 4; the R ids are not in slot
 // order, since each R button stands to the right of its M button.
 struct SlotButtons {
-  int slot;
   int store;
   int recall;
 };
-constexpr std::array<SlotButtons, 4> kSlots = {{{1, 1019, 1033}, {2, 1018, 1035}, {3, 1020, 1034}, {4, 1021, 1036}}};
+constexpr std::array<SlotButtons, 4> kSlots = {{{1019, 1033}, {1018, 1035}, {1020, 1034}, {1021, 1036}}};
 constexpr SlotButtons slotButtons(int slot) { return kSlots[slot - 1]; }
 
 // The tip comes after the pointer has rested for the double-click time
@@ -51,8 +48,6 @@ constexpr SlotButtons slotButtons(int slot) { return kSlots[slot - 1]; }
 // counts as tipless.
 constexpr int kInitialDelayMs = 500;
 constexpr int kNoTipMarginMs = 300;
-constexpr int kHiddenWaitMs = 1000;
-constexpr int kPollMs = 10;
 
 const RegisterTexts kZeros = {"0", "0", "0", "0", "0", "0", "0", "0", "0"};
 
@@ -129,13 +124,6 @@ class SlotTipsTest : public harness::EndToEndTest {
     EXPECT_FALSE(shown) << "a tip showed: " << text;
   }
 
-  // After a click the tip of the pressed control stays away; the pointer
-  // leaves for another control, so the next rest on it shows a fresh tip.
-  void leaveFor(int id) {
-    hover(id);
-    for (int waited = 0; visibleTip() && waited < kHiddenWaitMs; waited += kPollMs) poll(nullptr, 0, kPollMs);
-  }
-
   HWND calculator_ = nullptr;
   pid_t calculatorPid_ = 0;
 };
@@ -151,7 +139,8 @@ TEST_F(SlotTipsTest, BeforeAnyStoreEachTipListsNineZeros) {
 TEST_F(SlotTipsTest, AStoreShowsInTheNextTipWithoutARestart) {
   const SlotButtons m1 = slotButtons(1);
   ASSERT_EQ(tipOf(m1.recall), listing(kZeros)) << client.lastError();
-  leaveFor(m1.store);
+  // The pointer leaves for M1 and later comes back, as a user's would.
+  hover(m1.store);
   // Typed texts are stored in their display form: no leading zeros, upper case.
   typeRegisters({"00ff", "1", "", "abcdef", "80000000", "7", "0", "FFFFFFFF", "10"});
   click(m1.store);
