@@ -33,8 +33,12 @@ Rect clientAreaOnSurface(const Window& window) {
 Window* findInTree(Window& window, HWND filter) {
   if (!(window.style & WS_VISIBLE)) return nullptr;
   if (!window.invalid.isEmpty() && (filter == nullptr || window.handle == filter)) return &window;
-  for (Window* child : window.children) {
-    if (Window* found = findInTree(*child, filter)) return found;
+  // Siblings paint from the bottom of the z order up (the last created
+  // first), so where two overlap the upper one, the one hit-testing finds,
+  // is the one left showing: a label reaching into the edit below it must
+  // not cover the edit's border.
+  for (auto it = window.children.rbegin(); it != window.children.rend(); ++it) {
+    if (Window* found = findInTree(**it, filter)) return found;
   }
   return nullptr;
 }

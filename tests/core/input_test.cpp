@@ -225,6 +225,26 @@ TEST_F(InputTest, PaintComesParentsFirstAndValidates) {
   EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
 }
 
+// Where siblings overlap, the one created first is on top (it is the one a
+// click reaches), so it must also be the one painted last.
+TEST_F(InputTest, OverlappingSiblingsPaintFromTheBottomUp) {
+  HWND upper = makeChild(top_, 7, 100, 100, 40, 20);
+  HWND lower = makeChild(top_, 8, 100, 110, 40, 20);
+  InvalidateRect(top_, nullptr, TRUE);
+  seen().clear();
+  drain();
+  std::vector<HWND> painted;
+  for (const Seen& s : seen()) {
+    if (s.message == WM_PAINT && (s.hwnd == upper || s.hwnd == lower)) painted.push_back(s.hwnd);
+  }
+  EXPECT_EQ(painted, (std::vector<HWND>{lower, upper}));
+  seen().clear();
+  press({110, 115});
+  auto clicks = mouse();
+  ASSERT_FALSE(clicks.empty());
+  EXPECT_EQ(std::get<0>(clicks.front()), upper);
+}
+
 TEST_F(InputTest, ClassBrushErasesTheBackgroundIntoTheSurface) {
   InvalidateRect(top_, nullptr, TRUE);
   drain();
