@@ -250,16 +250,18 @@ bool Client::hover(const std::string& caption, int id) {
 }
 
 bool Client::waitForTooltip(std::string& text) {
-  HWND found = nullptr;
+  // A tooltip window exists, hidden, from the program's start; only a
+  // visible one showing some text is a tip. Its text is read while waiting,
+  // so a tip that goes again at once is waited out rather than reported empty.
+  std::string raw;
   const bool shown = retryUntil(timeoutMs_, [&] {
     const auto entries = desktop::listTopLevel();
-    const auto* entry = newest(entries, [](const auto& e) { return equalsIgnoringCase(e.className, kTooltipClass); });
-    if (entry != nullptr) found = entry->handle;
-    return entry != nullptr;
+    const auto* entry = newest(entries, [](const auto& e) {
+      return e.visible && equalsIgnoringCase(e.className, kTooltipClass);
+    });
+    return entry != nullptr && readText(entry->handle, raw) && !raw.empty();
   });
   if (!shown) return fail("timed out after " + secondsOf(timeoutMs_) + " waiting for a tooltip");
-  std::string raw;
-  if (!readText(found, raw)) return false;
   // Tooltips break lines with "\r\n"; a script wants plain lines.
   text.clear();
   for (char c : raw) {
