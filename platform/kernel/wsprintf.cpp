@@ -17,7 +17,7 @@ namespace {
 constexpr size_t kOutputLimit = 1024;  // bytes, terminator included
 constexpr const char* kNullText = "(null)";
 
-struct Spec {
+struct Conversion {
   bool left = false;
   bool zero = false;
   bool prefix = false;
@@ -27,7 +27,7 @@ struct Spec {
 };
 
 // Reads the flags, width, precision and size prefix after a '%'.
-const char* parseSpec(const char* p, Spec& spec) {
+const char* parseConversion(const char* p, Conversion& spec) {
   for (;; ++p) {
     if (*p == '-') spec.left = true;
     else if (*p == '0') spec.zero = true;
@@ -57,8 +57,8 @@ std::string digitsOf(uint64_t value, unsigned base, bool upper) {
   return out;
 }
 
-// Pads `body` (with `sign` or prefix in front) to the spec's width.
-std::string pad(const Spec& spec, const std::string& lead, std::string body, bool numeric) {
+// Pads `body` (with `sign` or prefix in front) to the conversion's width.
+std::string pad(const Conversion& spec, const std::string& lead, std::string body, bool numeric) {
   if (numeric && spec.precision >= 0 && static_cast<int>(body.size()) < spec.precision) {
     body.insert(0, spec.precision - body.size(), '0');
   }
@@ -69,7 +69,7 @@ std::string pad(const Spec& spec, const std::string& lead, std::string body, boo
   return std::string(fill, ' ') + lead + body;
 }
 
-std::string formatOne(const Spec& spec, va_list& args) {
+std::string formatOne(const Conversion& spec, va_list& args) {
   switch (spec.type) {
     case 'd':
     case 'i': {
@@ -113,8 +113,8 @@ int WINAPIV wsprintfA(LPSTR buffer, LPCSTR format, ...) {
       out += *p++;
       continue;
     }
-    Spec spec;
-    p = parseSpec(p + 1, spec);
+    Conversion spec;
+    p = parseConversion(p + 1, spec);
     if (spec.type == 0) break;
     out += formatOne(spec, args);
   }

@@ -2,7 +2,7 @@
 // types. The text comes from the input method (Xutf8LookupString on the
 // window's input context), so the keysyms of a Latin-1 layout, and whatever
 // an input method composes, reach the programs as the bytes of their code
-// page: "è" arrives as 0xE8.
+// page: an e with a grave accent arrives as 0xE8.
 #pragma once
 
 #include <windows.h>
