@@ -83,6 +83,22 @@ std::string absolutePath(const std::string& path) {
   return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" + path : path;
 }
 
+// The window list is one line per window with tab-separated fields; a
+// caption that breaks lines (a visible multi-line tooltip) is shown with its
+// breaks as "\n", so every window stays on its own line.
+std::string oneLine(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\r') continue;
+    if (c == '\n' || c == '\t') {
+      out += c == '\n' ? "\\n" : "\\t";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 // Runs one command and gives the exit status.
 int run(dlgclient::Client& client, const CommandLine& line) {
   const auto& w = line.words;
@@ -96,7 +112,7 @@ int run(dlgclient::Client& client, const CommandLine& line) {
   if (name == "windows" && args == 0) {
     for (const auto& window : client.windows()) {
       std::printf("0x%08lx\t%ld\t%s\t%s%s\n", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window.handle)),
-                  static_cast<long>(window.pid), window.className.c_str(), window.caption.c_str(),
+                  static_cast<long>(window.pid), window.className.c_str(), oneLine(window.caption).c_str(),
                   window.visible ? "" : "\t(hidden)");
     }
     return 0;

@@ -247,6 +247,10 @@ TEST_F(DlgctlCalculatorTest, HoverOnASlotButtonShowsItsTooltip) {
   Outcome tip = dlgctl({"tip"});
   EXPECT_EQ(tip.status, 0) << tip.err;
   EXPECT_EQ(tip.out.rfind("Eax=ABC\nEbx=0\n", 0), 0u) << tip.out;
+  // The window list keeps the shown tip on its own line.
+  Outcome listed = dlgctl({"windows"});
+  EXPECT_NE(listed.out.find("\ttooltips_class32\tEax=ABC\\nEbx=0\\n"), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.out.find("\nEbx=0"), std::string::npos) << listed.out;
 }
 
 }  // namespace
