@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "dialog_resources.h"
 #include "kernel/resources.h"
 #include "resource.h"
 
@@ -16,16 +17,6 @@ namespace {
 
 constexpr int kControlCount = 77;
 constexpr WORD kLabelId = 0xFFFF;
-
-layer::DialogTemplate loadViewerTemplate() {
-  layer::DialogTemplate parsed;
-  const layer::ResourceEntry* entry = layer::findResource(MAKEINTRESOURCEA(IDD_PELLIX), RT_DIALOG);
-  EXPECT_NE(entry, nullptr);
-  if (entry) {
-    EXPECT_TRUE(layer::parseDialogTemplate(entry->data, entry->size, parsed));
-  }
-  return parsed;
-}
 
 int indexOfId(const layer::DialogTemplate& parsed, int id) {
   for (size_t i = 0; i < parsed.items.size(); ++i) {
@@ -42,7 +33,7 @@ int indexOfText(const layer::DialogTemplate& parsed, const std::string& text) {
 }
 
 TEST(ViewerTemplateTest, HasTheCaptionStyleSizeAndFontButNoClassOrMenu) {
-  const layer::DialogTemplate parsed = loadViewerTemplate();
+  const layer::DialogTemplate parsed = loadDialogTemplate(IDD_PELLIX);
   EXPECT_EQ(parsed.caption, "Pellix by Kestrum");
   EXPECT_EQ(parsed.style, static_cast<uint32_t>(WS_POPUP | WS_CAPTION | WS_SYSMENU |
                                                 DS_MODALFRAME | DS_SETFONT));
@@ -63,7 +54,7 @@ TEST(ViewerTemplateTest, HasTheCaptionStyleSizeAndFontButNoClassOrMenu) {
 
 // Columns run right to left, 20 units apart; bits 16 to 31 form the upper row.
 TEST(ViewerTemplateTest, PlacesEachBitsLabelAndBoxInItsColumn) {
-  const layer::DialogTemplate parsed = loadViewerTemplate();
+  const layer::DialogTemplate parsed = loadDialogTemplate(IDD_PELLIX);
   ASSERT_EQ(parsed.items.size(), static_cast<size_t>(kControlCount));
   const int boxIds[32] = {1040, 1071, 1073, 1074, 1075, 1076, 1080, 1081, 1082, 1083, 1084,
                           1085, 1086, 1087, 1088, 1089, 1090, 1091, 1092, 1093, 1094, 1095,
@@ -94,7 +85,7 @@ TEST(ViewerTemplateTest, PlacesEachBitsLabelAndBoxInItsColumn) {
 }
 
 TEST(ViewerTemplateTest, KeepsTheOtherControlsInTheirOrderWithTheirStyles) {
-  const layer::DialogTemplate parsed = loadViewerTemplate();
+  const layer::DialogTemplate parsed = loadDialogTemplate(IDD_PELLIX);
   ASSERT_EQ(parsed.items.size(), static_cast<size_t>(kControlCount));
   struct Expected {
     int index;
@@ -135,7 +126,7 @@ TEST(ViewerTemplateTest, KeepsTheOtherControlsInTheirOrderWithTheirStyles) {
 // The radio group runs from the hex string display (the WS_GROUP control
 // before the radio buttons) up to the "Binary String" label.
 TEST(ViewerTemplateTest, GroupsTheTwoRadioButtonsTogether) {
-  const layer::DialogTemplate parsed = loadViewerTemplate();
+  const layer::DialogTemplate parsed = loadDialogTemplate(IDD_PELLIX);
   const int arrived = indexOfId(parsed, IDC_ARRIVED_RADIO);
   const int auxiliary = indexOfId(parsed, IDC_AUXILIARY_RADIO);
   const int groupEnd = indexOfText(parsed, "Binary String");

@@ -8,51 +8,21 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
-struct SeenBox {
-  std::string caption;
-  std::string text;
-  bool operator==(const SeenBox&) const = default;
-};
-void PrintTo(const SeenBox& box, std::ostream* out);
-
-// One link message that reached a fake calculator.
-struct LinkMessage {
-  enum Kind { Request, Operator } kind;
-  HWND sender;
-  LPARAM payload;  // a LinkCode, or the value
-  bool operator==(const LinkMessage&) const = default;
-};
-void PrintTo(const LinkMessage& message, std::ostream* out);
+#include "box_watcher.h"
+#include "fake_partner.h"
 
 // A top-level window standing in for the calculator's dialog.
-class FakeCalculator {
+class FakeCalculator : public FakePartner {
  public:
   FakeCalculator();
-  ~FakeCalculator();
-  HWND handle() const { return window_; }
-  std::vector<LinkMessage> received;
-  // Runs inside the window procedure for each link message, after recording.
-  std::function<void(const LinkMessage&)> onMessage;
-
- private:
-  static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  HWND window_ = nullptr;
 };
 
-// Points the layer at a private desktop directory and the headless display.
+// Points the layer at the process's private desktop directory and the
+// headless display.
 void prepareHeadlessDesktop();
-
-// Starts and stops the box watcher, which confirms boxes owned by `owner`.
-void startBoxWatcher(HWND owner);
-void stopBoxWatcher();
-extern std::vector<SeenBox> seenBoxes;
-
-// Takes every message waiting in the queue, the dialog keyboard first.
-void pumpMessages(HWND dialog);
 
 class ViewerDialogTest : public ::testing::Test {
  protected:
@@ -71,7 +41,7 @@ class ViewerDialogTest : public ::testing::Test {
   std::string text(int id);
   bool checked(int id);
   DWORD gridValue();  // the bits whose boxes are checked
-  std::vector<SeenBox> takeBoxes();
+  std::vector<SeenBox> takeBoxes() { return takeSeenBoxes(); }
 
   // The binary string display's text for a value: bit 31 first, blanks between.
   static std::string binaryTextOf(DWORD value);

@@ -3,8 +3,6 @@
 #include <stdlib.h>
 
 #include <cstring>
-#include <filesystem>
-#include <ostream>
 
 #include "calculator_dialog.h"
 #include "calculator_link.h"
@@ -12,31 +10,16 @@
 #include "flags_panel.h"
 #include "hex_text.h"
 #include "memory_slots.h"
+#include "private_desktop.h"
 #include "register_file.h"
 #include "resource.h"
 #include "slot_tooltips.h"
 #include "user/window.h"
 
-std::vector<SeenBox> seenBoxes;
-std::vector<BoxOrigin> seenOrigins;
-
-void PrintTo(const SeenBox& box, std::ostream* out) {
-  *out << "{\"" << box.caption << "\", \"" << box.text << "\"}";
-}
-
-void PrintTo(const LinkMessage& message, std::ostream* out) {
-  *out << (message.kind == LinkMessage::Request ? "wm_request" : "wm_operator") << " from "
-       << message.sender << " with " << message.payload;
-}
-
 namespace {
 
-constexpr UINT kWatchIntervalMs = 5;
-constexpr int kMessageBoxTextId = 0xFFFF;
 constexpr int kTextBufferSize = 1024;
-constexpr char kDialogClass[] = "#32770";
-
-UINT_PTR watchTimer = 0;
+constexpr char kDesktopPrefix[] = "tarvok-test";
 
 struct FlagColumn {
   int id;
@@ -45,109 +28,13 @@ struct FlagColumn {
 constexpr FlagColumn kFlagColumns[] = {{IDC_FLAG_C, 'C'}, {IDC_FLAG_P, 'P'}, {IDC_FLAG_Z, 'Z'},
                                        {IDC_FLAG_S, 'S'}, {IDC_FLAG_O, 'O'}, {IDC_FLAG_A, 'A'}};
 
-BOOL CALLBACK matchBox(HWND window, LPARAM lParam) {
-  HWND& found = *reinterpret_cast<HWND*>(lParam);
-  char className[64] = {};
-  GetClassNameA(window, className, sizeof className);
-  // A message box has its text under 0xFFFF and an OK button; the
-  // calculator's own dialog has labels under 0xFFFF but no button 1.
-  if (lstrcmpiA(className, kDialogClass) == 0 && IsWindowVisible(window) &&
-      GetDlgItem(window, kMessageBoxTextId) && GetDlgItem(window, IDOK)) {
-    found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// Timers are dispatched inside the box's own modal loop, so this runs while
-// the program's handler waits in MessageBoxA, and the handler goes on after
-// the click.
-void CALLBACK watchBoxes(HWND, UINT, UINT_PTR, DWORD) {
-  HWND box = nullptr;
-  EnumWindows(matchBox, reinterpret_cast<LPARAM>(&box));
-  if (!box) return;
-  char caption[kTextBufferSize] = {};
-  char text[kTextBufferSize] = {};
-  GetWindowTextA(box, caption, kTextBufferSize);
-  GetDlgItemTextA(box, kMessageBoxTextId, text, kTextBufferSize);
-  HWND owner = GetWindow(box, GW_OWNER);
-  seenBoxes.push_back({caption, text});
-  seenOrigins.push_back({owner, owner != nullptr && IsWindowVisible(owner) != FALSE});
-  SendDlgItemMessageA(box, IDOK, BM_CLICK, 0, 0);
-}
-
-FakeViewer* viewerOf(HWND window) {
-  return reinterpret_cast<FakeViewer*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-}
-
 }  // namespace
 
-FakeViewer::FakeViewer(const char* caption) {
-  // A window of the standard dialog class with the viewer's caption, whose
-  // procedure is replaced by the recorder below.
-  window_ = CreateWindowExA(0, kDialogClass, caption, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                            GetModuleHandleA(nullptr), nullptr);
-  EXPECT_NE(window_, nullptr);
-  SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FakeViewer::windowProc));
-}
-
-FakeViewer::~FakeViewer() {
-  SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
-  DestroyWindow(window_);
-}
-
-LRESULT CALLBACK FakeViewer::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  FakeViewer* self = viewerOf(window);
-  if (self && message != 0 && (message == requestMessageId || message == operatorMessageId)) {
-    const LinkMessage received{message == requestMessageId ? LinkMessage::Request : LinkMessage::Operator,
-                               reinterpret_cast<HWND>(wParam), lParam};
-    self->received.push_back(received);
-    if (self->onMessage) self->onMessage(received);
-    return 0;
-  }
-  if (self && message == TTM_RELAYEVENT) {
-    self->userMessages.emplace_back(message, reinterpret_cast<const MSG*>(lParam)->message);
-  } else if (self && message >= WM_USER) {
-    self->userMessages.emplace_back(message, lParam);
-  }
-  return DefWindowProcA(window, message, wParam, lParam);
-}
+FakeViewer::FakeViewer(const char* caption) : FakePartner(caption, requestMessageId, operatorMessageId) {}
 
 void prepareHeadlessDesktop(std::string& directory) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tarvok-test-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  directory = pattern;
-  setenv("DLG_DESKTOP", directory.c_str(), 1);
-  setenv("DLG_DISPLAY", "headless", 1);
+  makePrivateDesktop(kDesktopPrefix, directory);
   setenv("DLG_DRIVE_C", TARVOK_TEST_DRIVE_C, 1);
-}
-
-void removeDirectory(const std::string& directory) {
-  std::error_code ignored;
-  if (!directory.empty()) std::filesystem::remove_all(directory, ignored);
-}
-
-void startBoxWatcher() {
-  seenBoxes.clear();
-  seenOrigins.clear();
-  watchTimer = SetTimer(nullptr, 0, kWatchIntervalMs, watchBoxes);
-  ASSERT_NE(watchTimer, 0u);
-}
-
-void stopBoxWatcher() {
-  if (watchTimer) KillTimer(nullptr, watchTimer);
-  watchTimer = 0;
-}
-
-void pumpMessages(HWND dialog) {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) continue;
-    if (dialog && IsDialogMessageA(dialog, &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
 }
 
 void resetCalculatorState() {
@@ -181,8 +68,11 @@ void CalculatorDialogTest::SetUp() {
 }
 
 void CalculatorDialogTest::createDialog() {
-  // The watcher runs before the dialog exists, so a start-up box is seen too.
-  startBoxWatcher();
+  // The watcher runs before the dialog exists, so a start-up box is seen
+  // too, and it confirms the boxes of any owner: one shows before the
+  // dialog is visible, and the calculator's own dialog is told from a box
+  // by its lack of an OK button.
+  startBoxWatcher(kAnyOwner);
   dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_TARVOK), nullptr,
                               calculatorDialogProc, 0);
   ASSERT_NE(dialog, nullptr);
@@ -195,7 +85,7 @@ void CalculatorDialogTest::TearDown() {
   if (dialog) DestroyWindow(dialog);
   pumpMessages(nullptr);
   resetCalculatorState();
-  removeDirectory(desktopDirectory);
+  removePrivateDesktop(desktopDirectory);
 }
 
 void CalculatorDialogTest::click(int id) {
@@ -258,11 +148,4 @@ std::string CalculatorDialogTest::shownFlags() {
     }
   }
   return letters;
-}
-
-std::vector<SeenBox> CalculatorDialogTest::takeBoxes() {
-  std::vector<SeenBox> boxes;
-  boxes.swap(seenBoxes);
-  seenOrigins.clear();
-  return boxes;
 }

@@ -9,66 +9,25 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
-struct SeenBox {
-  std::string caption;
-  std::string text;
-  bool operator==(const SeenBox&) const = default;
-};
-void PrintTo(const SeenBox& box, std::ostream* out);
-
-// Where each seen box came from.
-struct BoxOrigin {
-  HWND owner;
-  bool ownerVisible;
-};
-
-// One link message that reached a fake viewer.
-struct LinkMessage {
-  enum Kind { Request, Operator } kind;
-  HWND sender;
-  LPARAM payload;  // a LinkCode, or the value
-  bool operator==(const LinkMessage&) const = default;
-};
-void PrintTo(const LinkMessage& message, std::ostream* out);
+#include "box_watcher.h"
+#include "fake_partner.h"
 
 // A top-level window standing in for the viewer: by default it has the
-// viewer's class and caption, so the calculator's discovery finds it.
-class FakeViewer {
+// viewer's caption (and, as every partner, the dialog class), so the
+// calculator's discovery finds it.
+class FakeViewer : public FakePartner {
  public:
   explicit FakeViewer(const char* caption = "Pellix by Kestrum");
-  ~FakeViewer();
-  HWND handle() const { return window_; }
-  std::vector<LinkMessage> received;
-  // Every other message from WM_USER up, as (message, LPARAM); for a
-  // relayed mouse message, the LPARAM kept is the relayed message's code.
-  std::vector<std::pair<UINT, LPARAM>> userMessages;
-  // Runs inside the window procedure for each link message, after recording.
-  std::function<void(const LinkMessage&)> onMessage;
-
- private:
-  static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  HWND window_ = nullptr;
 };
 
 // Creates a private desktop directory and the headless display settings,
 // with the build's c: drive.
 void prepareHeadlessDesktop(std::string& directory);
-void removeDirectory(const std::string& directory);
-
-// The box watcher confirms every message box of the process.
-void startBoxWatcher();
-void stopBoxWatcher();
-extern std::vector<SeenBox> seenBoxes;
-extern std::vector<BoxOrigin> seenOrigins;
-
-// Takes every message waiting in the queue, the dialog keyboard first.
-void pumpMessages(HWND dialog);
 
 // Puts every piece of the calculator's module state back to what a fresh
 // process holds.
@@ -97,7 +56,7 @@ class CalculatorDialogTest : public ::testing::Test {
   // Reading it back.
   std::string text(int id);
   std::string shownFlags();  // the letters whose indicator shows "X", in row order
-  std::vector<SeenBox> takeBoxes();
+  std::vector<SeenBox> takeBoxes() { return takeSeenBoxes(); }
 
   bool createOnSetUp = true;
   HWND dialog = nullptr;

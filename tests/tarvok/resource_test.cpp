@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "control_table.h"
+#include "dialog_resources.h"
 #include "kernel/resources.h"
 #include "resource.h"
 
@@ -16,23 +17,12 @@ namespace {
 constexpr uint16_t kItalian = MAKELANGID(LANG_ITALIAN, SUBLANG_ITALIAN);
 constexpr uint32_t kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
 
-layer::DialogTemplate loadTemplate(int number, uint16_t* language = nullptr) {
-  layer::DialogTemplate parsed;
-  const layer::ResourceEntry* entry = layer::findResource(MAKEINTRESOURCEA(number), RT_DIALOG);
-  EXPECT_NE(entry, nullptr) << "dialog " << number;
-  if (entry) {
-    EXPECT_TRUE(layer::parseDialogTemplate(entry->data, entry->size, parsed));
-    if (language) *language = entry->language;
-  }
-  return parsed;
-}
-
 uint16_t readU16(const unsigned char* data) {
   return static_cast<uint16_t>(data[0] | (data[1] << 8));
 }
 
 TEST(CalculatorTemplateTest, HasTheCaptionStyleSizeAndFontButNoClassOrMenu) {
-  const layer::DialogTemplate parsed = loadTemplate(IDD_TARVOK);
+  const layer::DialogTemplate parsed = loadDialogTemplate(IDD_TARVOK);
   EXPECT_EQ(parsed.caption, "Tarvok 2.1");
   EXPECT_EQ(parsed.style, kDialogStyle);
   EXPECT_EQ(parsed.cx, 217);
@@ -46,7 +36,7 @@ TEST(CalculatorTemplateTest, HasTheCaptionStyleSizeAndFontButNoClassOrMenu) {
 }
 
 TEST(CalculatorTemplateTest, HoldsTheSixtySixControlsInTemplateOrder) {
-  const layer::DialogTemplate parsed = loadTemplate(IDD_TARVOK);
+  const layer::DialogTemplate parsed = loadDialogTemplate(IDD_TARVOK);
   ASSERT_EQ(parsed.items.size(), static_cast<size_t>(kExpectedControlCount));
   for (int i = 0; i < kExpectedControlCount; ++i) {
     const ExpectedControl& expected = kExpectedControls[i];
@@ -66,7 +56,7 @@ TEST(CalculatorTemplateTest, HoldsTheSixtySixControlsInTemplateOrder) {
 
 TEST(AboutTemplateTest, IsItalianWithOnePlainOkButton) {
   uint16_t language = 0;
-  const layer::DialogTemplate parsed = loadTemplate(IDD_ABOUT, &language);
+  const layer::DialogTemplate parsed = loadDialogTemplate(IDD_ABOUT, &language);
   EXPECT_EQ(language, kItalian);
   const std::string prefix = "Tarvok2.1 by Kestrum: ";
   EXPECT_EQ(parsed.caption.compare(0, prefix.size(), prefix), 0) << parsed.caption;

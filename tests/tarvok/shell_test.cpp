@@ -9,6 +9,7 @@
 #include "dialog_shell.h"
 #include "link_codes.h"
 #include "modal_script.h"
+#include "private_desktop.h"
 #include "resource.h"
 
 namespace {
@@ -18,7 +19,7 @@ class ShellTest : public ::testing::Test {
   void SetUp() override {
     prepareHeadlessDesktop(desktopDirectory);
     resetCalculatorState();
-    startBoxWatcher();
+    startBoxWatcher(kAnyOwner);
   }
   void TearDown() override {
     stopModalScript();
@@ -31,7 +32,7 @@ class ShellTest : public ::testing::Test {
     }
     pumpMessages(nullptr);
     resetCalculatorState();
-    removeDirectory(desktopDirectory);
+    removePrivateDesktop(desktopDirectory);
   }
 
   // Runs the program the way WinMain does; `act` runs once inside the modal

@@ -1,0 +1,11 @@
+// Reading a program's compiled resources back the way the layer reads them.
+#pragma once
+
+#include <cstdint>
+
+#include "kernel/resources.h"
+
+// Dialog template `number` as the layer parses it, empty (with a failed
+// expectation) when it is missing or does not parse; `language`, when
+// given, receives the resource's language.
+layer::DialogTemplate loadDialogTemplate(int number, uint16_t* language = nullptr);
