@@ -7,11 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "private_desktop.h"
 #include "user/window.h"
 
 namespace layer::testing {
@@ -52,11 +51,7 @@ class ControlsTest : public ::testing::Test {
   static constexpr int kParentHeight = 360;
 
   void SetUp() override {
-    setenv("DLG_DISPLAY", "headless", 1);
-    std::string pattern = (std::filesystem::temp_directory_path() / "controls-desktop-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    desktopDir_ = pattern;
-    setenv("DLG_DESKTOP", desktopDir_.c_str(), 1);
+    makePrivateDesktop("controls-desktop", desktopDir_);
     parentLog() = {};
     registerParentClass();
     parent_ = CreateWindowExA(0, "ControlsTestParent", "Controls", WS_POPUP | WS_VISIBLE, 10, 10, kParentWidth,
@@ -68,8 +63,7 @@ class ControlsTest : public ::testing::Test {
   void TearDown() override {
     if (parent_) DestroyWindow(parent_);
     pump();
-    std::error_code ignored;
-    std::filesystem::remove_all(desktopDir_, ignored);
+    removePrivateDesktop(desktopDir_);
   }
 
   HWND add(const char* className, const char* text, DWORD style, int id, Rect r) {

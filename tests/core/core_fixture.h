@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "private_desktop.h"
 
 namespace core_test {
 
@@ -52,11 +52,7 @@ constexpr const char* kTestClass = "CoreTestWindow";
 class CoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("DLG_DISPLAY", "headless", 1);
-    std::string pattern = (std::filesystem::temp_directory_path() / "core-desktop-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    desktopDir_ = pattern;
-    setenv("DLG_DESKTOP", desktopDir_.c_str(), 1);
+    makePrivateDesktop("core-desktop", desktopDir_);
     seen().clear();
     WNDCLASSA wc{};
     wc.style = 0x0008;  // CS_DBLCLKS
@@ -67,8 +63,7 @@ class CoreTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(desktopDir_, ignored);
+    removePrivateDesktop(desktopDir_);
   }
 
   HWND makeTopLevel(int width = 200, int height = 150, bool visible = true) {

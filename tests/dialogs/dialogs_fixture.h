@@ -9,13 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "fixture_ids.h"
+#include "private_desktop.h"
 #include "user/window.h"
 
 namespace layer::testing {
@@ -130,30 +129,13 @@ inline RECT rectInParent(HWND hwnd) {
   return r;
 }
 
-// One private desktop per process: ctest runs every case in a process of
-// its own, so cases never see each other's windows, and a run of the whole
-// binary at once still finds its windows in one place.
-inline const std::string& privateDesktop() {
-  // Kept for the whole run (never destroyed), so the exit handler can still read it.
-  static const std::string* directory = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dialogs-desktop-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) pattern.clear();
-    return new std::string(pattern);
-  }();
-  static const bool cleanupRegistered = std::atexit([] {
-    std::error_code ignored;
-    if (!directory->empty()) std::filesystem::remove_all(*directory, ignored);
-  }) == 0;
-  (void)cleanupRegistered;
-  return *directory;
-}
-
 class DialogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("DLG_DISPLAY", "headless", 1);
-    ASSERT_FALSE(privateDesktop().empty());
-    setenv("DLG_DESKTOP", privateDesktop().c_str(), 1);
+    // One directory for the process: ctest runs every case in a process of
+    // its own, so cases never see each other's windows, and a run of the
+    // whole binary at once still finds its windows in one place.
+    ASSERT_FALSE(processDesktop("dialogs-desktop").empty());
   }
 };
 

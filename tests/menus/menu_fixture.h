@@ -11,14 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "kernel/resources.h"
+#include "private_desktop.h"
 #include "user/menu_internal.h"
 #include "user/window.h"
 
@@ -203,11 +202,7 @@ constexpr int kOwnerX = 100, kOwnerY = 100, kOwnerWidth = 320, kOwnerHeight = 20
 class MenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("DLG_DISPLAY", "headless", 1);
-    std::string pattern = (std::filesystem::temp_directory_path() / "menus-desktop-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    desktopDir_ = pattern;
-    setenv("DLG_DESKTOP", desktopDir_.c_str(), 1);
+    makePrivateDesktop("menus-desktop", desktopDir_);
     seen().clear();
     registerMenuResource();
     WNDCLASSA wc{};
@@ -226,8 +221,7 @@ class MenuTest : public ::testing::Test {
 
   void TearDown() override {
     if (IsWindow(owner_)) DestroyWindow(owner_);
-    std::error_code ignored;
-    std::filesystem::remove_all(desktopDir_, ignored);
+    removePrivateDesktop(desktopDir_);
   }
 
   HMENU attachMenu() {

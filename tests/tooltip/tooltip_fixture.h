@@ -9,12 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "private_desktop.h"
 #include "user/window.h"
 
 namespace tooltip_test {
@@ -66,11 +65,7 @@ constexpr auto kLimit = std::chrono::milliseconds(2000);
 class TooltipTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("DLG_DISPLAY", "headless", 1);
-    std::string pattern = (std::filesystem::temp_directory_path() / "tooltip-desktop-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    desktopDir_ = pattern;
-    setenv("DLG_DESKTOP", desktopDir_.c_str(), 1);
+    makePrivateDesktop("tooltip-desktop", desktopDir_);
     requests().clear();
     answer() = Answer{"Tip A", 0};
     WNDCLASSA wc{};
@@ -88,8 +83,7 @@ class TooltipTest : public ::testing::Test {
 
   void TearDown() override {
     if (IsWindow(owner_)) DestroyWindow(owner_);
-    std::error_code ignored;
-    std::filesystem::remove_all(desktopDir_, ignored);
+    removePrivateDesktop(desktopDir_);
   }
 
   static void initCommonControls() {
