@@ -6,13 +6,11 @@
 #include "hex_text.h"
 #include "private_desktop.h"
 #include "resource.h"
-#include "user/window.h"
 #include "viewer_dialog.h"
 #include "viewer_link.h"
 
 namespace {
 
-constexpr int kTextBufferSize = 1024;
 constexpr char kPartnerCaption[] = "calculator";
 constexpr char kDesktopPrefix[] = "pellix-test";
 
@@ -45,34 +43,6 @@ void ViewerDialogTest::SetUp() {
   startBoxWatcher(dialog);
 }
 
-void ViewerDialogTest::TearDown() {
-  stopBoxWatcher();
-  if (dialog) DestroyWindow(dialog);
-  pumpMessages(nullptr);
-}
-
-void ViewerDialogTest::click(int id) {
-  SendDlgItemMessageA(dialog, id, BM_CLICK, 0, 0);
-}
-
-void ViewerDialogTest::command(int id) {
-  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, 0), 0);
-}
-
-void ViewerDialogTest::setText(int id, const char* newText) {
-  SendDlgItemMessageA(dialog, id, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(newText));
-}
-
-void ViewerDialogTest::pressKey(UINT virtualKey) {
-  layer::KeyEvent event;
-  event.virtualKey = virtualKey;
-  event.down = true;
-  layer::deliverKeyEvent(dialog, event);
-  event.down = false;
-  layer::deliverKeyEvent(dialog, event);
-  pumpMessages(dialog);
-}
-
 void ViewerDialogTest::requestLink(HWND sender) {
   SendMessageA(dialog, requestMessageId, reinterpret_cast<WPARAM>(sender), LinkRequest);
 }
@@ -80,12 +50,6 @@ void ViewerDialogTest::requestLink(HWND sender) {
 void ViewerDialogTest::sendValue(HWND sender, DWORD value) {
   SendMessageA(dialog, operatorMessageId, reinterpret_cast<WPARAM>(sender),
                static_cast<LPARAM>(value));
-}
-
-std::string ViewerDialogTest::text(int id) {
-  char buffer[kTextBufferSize] = {};
-  SendDlgItemMessageA(dialog, id, WM_GETTEXT, kTextBufferSize, reinterpret_cast<LPARAM>(buffer));
-  return buffer;
 }
 
 bool ViewerDialogTest::checked(int id) {

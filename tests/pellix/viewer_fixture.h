@@ -13,6 +13,7 @@
 
 #include "box_watcher.h"
 #include "fake_partner.h"
+#include "modeless_dialog_test.h"
 
 // A top-level window standing in for the calculator's dialog.
 class FakeCalculator : public FakePartner {
@@ -24,27 +25,18 @@ class FakeCalculator : public FakePartner {
 // headless display.
 void prepareHeadlessDesktop();
 
-class ViewerDialogTest : public ::testing::Test {
+class ViewerDialogTest : public ModelessDialogTest {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
-  // Acting on the dialog.
-  void click(int id);               // BM_CLICK on a button
-  void command(int id);             // WM_COMMAND with a menu or control id
-  void setText(int id, const char* text);
-  void pressKey(UINT virtualKey);   // down and up through the layer's input
+  // Acting on the dialog, beside what every dialog suite can do.
   void requestLink(HWND sender);    // "wm_request" LinkRequest from sender
   void sendValue(HWND sender, DWORD value);  // "wm_operator"
 
   // Reading it back.
-  std::string text(int id);
   bool checked(int id);
   DWORD gridValue();  // the bits whose boxes are checked
-  std::vector<SeenBox> takeBoxes() { return takeSeenBoxes(); }
 
   // The binary string display's text for a value: bit 31 first, blanks between.
   static std::string binaryTextOf(DWORD value);
-
-  HWND dialog = nullptr;
 };

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kTextBufferSize = 1024;
 constexpr char kDesktopPrefix[] = "tarvok-test";
 
 struct FlagColumn {
@@ -81,23 +80,9 @@ void CalculatorDialogTest::createDialog() {
 }
 
 void CalculatorDialogTest::TearDown() {
-  stopBoxWatcher();
-  if (dialog) DestroyWindow(dialog);
-  pumpMessages(nullptr);
+  ModelessDialogTest::TearDown();
   resetCalculatorState();
   removePrivateDesktop(desktopDirectory);
-}
-
-void CalculatorDialogTest::click(int id) {
-  SendDlgItemMessageA(dialog, id, BM_CLICK, 0, 0);
-}
-
-void CalculatorDialogTest::command(int id) {
-  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, 0), 0);
-}
-
-void CalculatorDialogTest::setText(int id, const char* newText) {
-  SendDlgItemMessageA(dialog, id, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(newText));
 }
 
 void CalculatorDialogTest::setRegisters(std::initializer_list<std::pair<int, const char*>> fields) {
@@ -113,28 +98,12 @@ void CalculatorDialogTest::tickOnly(std::initializer_list<int> boxIds) {
   for (int box : boxIds) tick(box);
 }
 
-void CalculatorDialogTest::pressKey(UINT virtualKey) {
-  layer::KeyEvent event;
-  event.virtualKey = virtualKey;
-  event.down = true;
-  layer::deliverKeyEvent(dialog, event);
-  event.down = false;
-  layer::deliverKeyEvent(dialog, event);
-  pumpMessages(dialog);
-}
-
 void CalculatorDialogTest::sendControl(HWND sender, LPARAM code) {
   SendMessageA(dialog, requestMessageId, reinterpret_cast<WPARAM>(sender), code);
 }
 
 void CalculatorDialogTest::sendValue(HWND sender, DWORD value) {
   SendMessageA(dialog, operatorMessageId, reinterpret_cast<WPARAM>(sender), static_cast<LPARAM>(value));
-}
-
-std::string CalculatorDialogTest::text(int id) {
-  char buffer[kTextBufferSize] = {};
-  SendDlgItemMessageA(dialog, id, WM_GETTEXT, kTextBufferSize, reinterpret_cast<LPARAM>(buffer));
-  return buffer;
 }
 
 std::string CalculatorDialogTest::shownFlags() {

@@ -16,6 +16,7 @@
 
 #include "box_watcher.h"
 #include "fake_partner.h"
+#include "modeless_dialog_test.h"
 
 // A top-level window standing in for the viewer: by default it has the
 // viewer's caption (and, as every partner, the dialog class), so the
@@ -33,32 +34,26 @@ void prepareHeadlessDesktop(std::string& directory);
 // process holds.
 void resetCalculatorState();
 
-class CalculatorDialogTest : public ::testing::Test {
+class CalculatorDialogTest : public ModelessDialogTest {
  protected:
   void SetUp() override;
+  // Also puts the calculator's state back and removes the desktop.
   void TearDown() override;
 
   // Creates the dialog; SetUp calls it unless a case wants to change the
   // surroundings first (then it calls skipCreation() in its constructor).
   void createDialog();
 
-  // Acting on the dialog.
-  void click(int id);    // BM_CLICK on a button
-  void command(int id);  // WM_COMMAND with a menu or control id
-  void setText(int id, const char* text);
+  // Acting on the dialog, beside what every dialog suite can do.
   void setRegisters(std::initializer_list<std::pair<int, const char*>> fields);
   void tick(int boxId, bool ticked = true);
   void tickOnly(std::initializer_list<int> boxIds);  // clears the other boxes
-  void pressKey(UINT virtualKey);  // down and up through the layer's input
   void sendControl(HWND sender, LPARAM code);  // "wm_request"
   void sendValue(HWND sender, DWORD value);    // "wm_operator"
 
   // Reading it back.
-  std::string text(int id);
   std::string shownFlags();  // the letters whose indicator shows "X", in row order
-  std::vector<SeenBox> takeBoxes() { return takeSeenBoxes(); }
 
   bool createOnSetUp = true;
-  HWND dialog = nullptr;
   std::string desktopDirectory;
 };
