@@ -284,6 +284,14 @@ class MenuTest : public ::testing::Test {
     key(vk, true);
     key(vk, false);
   }
+  // A letter typed while Alt is held: the letter's own events carry the
+  // Alt flag, and its press the character it types.
+  void altChord(UINT letter, std::string text) {
+    key(VK_MENU, true);
+    key(letter, true, true, std::move(text));
+    key(letter, false, true);
+    key(VK_MENU, false, true);
+  }
 
   std::string desktopDir_;
   HWND owner_ = nullptr;

@@ -175,12 +175,7 @@ TEST_F(MenuTrackingTest, ArrowsSkipSeparatorsAndWrap) {
 
 TEST_F(MenuTrackingTest, EscapeClosesOneLevelAtATime) {
   Script script;
-  script.then([&] {
-          key(VK_MENU, true);
-          key('T', true, true, "t");
-          key('T', false, true);
-          key(VK_MENU, false, true);
-        })
+  script.then([&] { altChord('T', "t"); })
       .then([&] {
         EXPECT_TRUE(popupShows(0)) << "Alt+T opens Things";
         EXPECT_EQ(layer::popupHighlight(popup()), 0);
@@ -199,12 +194,7 @@ TEST_F(MenuTrackingTest, EscapeClosesOneLevelAtATime) {
 
 TEST_F(MenuTrackingTest, MnemonicLetterInThePopupChooses) {
   Script script;
-  script.then([&] {
-          key(VK_MENU, true);
-          key('T', true, true, "t");
-          key('T', false, true);
-          key(VK_MENU, false, true);
-        })
+  script.then([&] { altChord('T', "t"); })
       .then([&] { press('O'); });
   script.run();
   EXPECT_EQ(commands(), std::vector<WPARAM>{MAKEWPARAM(kSetOne, 0)});

@@ -1,11 +1,11 @@
 // The whole program's shell: WinMain's class and modal dialog, and the two
 // ways the viewer ends, each telling a linked calculator first.
 #include <functional>
-#include <utility>
 #include <vector>
 
 #include "dialog_shell.h"
 #include "link_codes.h"
+#include "modal_script.h"
 #include "resource.h"
 #include "viewer_dialog.h"
 #include "viewer_fixture.h"
@@ -13,43 +13,31 @@
 
 namespace {
 
-constexpr UINT kDriveIntervalMs = 5;
-// How long the modal dialog may take to appear before the case gives up.
-constexpr int kMaxWaitTicks = 1000;
-
-// What runs once inside the modal loop, as soon as the viewer's window exists.
-std::function<void(HWND)> scriptForDialog;
-int waitedTicks = 0;
-
-void CALLBACK driveDialog(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND viewer = FindWindowA("#32770", "Pellix by Kestrum");
-  if (!viewer) {
-    if (++waitedTicks > kMaxWaitTicks) {
-      KillTimer(nullptr, timer);
-      ADD_FAILURE() << "the viewer's dialog never appeared";
-      PostQuitMessage(1);
-    }
-    return;
-  }
-  KillTimer(nullptr, timer);
-  scriptForDialog(viewer);
-}
-
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
     prepareHeadlessDesktop();
     resetLock();
-    waitedTicks = 0;
   }
   void TearDown() override {
+    stopModalScript();
     pumpMessages(nullptr);
   }
 
-  // Runs the program the way WinMain does, with `script` acting inside.
+  // Runs the program the way WinMain does; `script` runs once inside the
+  // modal loop as soon as the viewer's window exists.
   INT_PTR runViewer(std::function<void(HWND)> script) {
-    scriptForDialog = std::move(script);
-    EXPECT_NE(SetTimer(nullptr, 0, kDriveIntervalMs, driveDialog), 0u);
+    EXPECT_TRUE(startModalScript(
+        [script] {
+          HWND viewer = FindWindowA("#32770", "Pellix by Kestrum");
+          if (!viewer) return StepResult::again;
+          script(viewer);
+          return StepResult::done;
+        },
+        [] {
+          ADD_FAILURE() << "the viewer's dialog never appeared";
+          PostQuitMessage(1);
+        }));
     const INT_PTR result = runDialogProgram(GetModuleHandleA(nullptr), "binary", viewerDialogProc);
     // Exit drops the quit message back into the queue for outer loops; there
     // are none here.

@@ -36,13 +36,14 @@ void CALLBACK runStep(HWND, UINT, UINT_PTR, DWORD) {
 
 }  // namespace
 
-void startModalScript(std::function<StepResult()> step, std::function<void()> giveUp, int maxTicks) {
+bool startModalScript(std::function<StepResult()> step, std::function<void()> giveUp, int maxTicks) {
   stopModalScript();
   currentStep = std::move(step);
   currentGiveUp = std::move(giveUp);
   ticksLeft = maxTicks;
   finished = false;
   stepTimer = SetTimer(nullptr, 0, kStepIntervalMs, runStep);
+  return stepTimer != 0;
 }
 
 void stopModalScript() {

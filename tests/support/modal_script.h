@@ -10,7 +10,7 @@
 enum class StepResult { again, done };
 
 // Starts `step`; after `maxTicks` unfinished runs `giveUp` runs once and the
-// script stops.
-void startModalScript(std::function<StepResult()> step, std::function<void()> giveUp, int maxTicks = 1000);
+// script stops. Says whether the timer that runs the steps could be set.
+bool startModalScript(std::function<StepResult()> step, std::function<void()> giveUp, int maxTicks = 1000);
 void stopModalScript();
 bool modalScriptDone();
