@@ -16,6 +16,7 @@ namespace {
 constexpr int kShortWaitMs = 300;
 // Another program may need a moment to take or serve the selection.
 constexpr int kAttempts = 40;
+constexpr const char* kTypingDelayMs = "80";
 constexpr auto kAttemptPause = std::chrono::milliseconds(25);
 
 class X11DisplayTest : public X11Test {
@@ -30,7 +31,13 @@ class X11DisplayTest : public X11Test {
     argv.insert(argv.end(), names.begin(), names.end());
     ASSERT_EQ(session.run(argv).status, 0);
   }
-  void type(const std::string& utf8) { ASSERT_EQ(session.run({"xdotool", "type", utf8}).status, 0); }
+  // xdotool types a character missing from the keymap (the è) by binding it
+  // to a spare key code for a moment; a client slowed down (by the sanitizers,
+  // a loaded machine) may read the mapping after it was put back. A longer
+  // pause between keys keeps each binding in place until it has been read.
+  void type(const std::string& utf8) {
+    ASSERT_EQ(session.run({"xdotool", "type", "--delay", kTypingDelayMs, utf8}).status, 0);
+  }
   // The edit reports its text as hex bytes after every change.
   bool editReaches(const std::string& hex) { return probe->waitForLine("text " + hex, kLineTimeoutMs); }
 };
