@@ -8,7 +8,8 @@
 namespace {
 
 // Lower case in Windows-1252: ASCII, the Latin-1 capitals (not the
-// multiplication sign), and Š, Œ, Ž, Ÿ in the 0x80 block.
+// multiplication sign), and the four capitals of the 0x80 block (0x8A, 0x8C,
+// 0x8E, 0x9F).
 unsigned char lowerCase(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + ('a' - 'A'));
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 0x20);

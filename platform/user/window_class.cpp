@@ -26,7 +26,8 @@ std::vector<std::unique_ptr<ClassRecord>>& classes() {
 
 unsigned char foldCase(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + ('a' - 'A'));
-  // Windows-1252: the Latin-1 capitals, and Š Œ Ž Ÿ in the 0x80 block.
+  // Windows-1252: the Latin-1 capitals, and the four capitals of the 0x80
+  // block (0x8A, 0x8C, 0x8E, 0x9F).
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 0x20);
   if (c == 0x8A || c == 0x8C || c == 0x8E) return static_cast<unsigned char>(c + 0x10);
   if (c == 0x9F) return 0xFF;

@@ -31,7 +31,7 @@ class X11DisplayTest : public X11Test {
     argv.insert(argv.end(), names.begin(), names.end());
     ASSERT_EQ(session.run(argv).status, 0);
   }
-  // xdotool types a character missing from the keymap (the è) by binding it
+  // xdotool types a character missing from the keymap (the e with a grave accent) by binding it
   // to a spare key code for a moment; a client slowed down (by the sanitizers,
   // a loaded machine) may read the mapping after it was put back. A longer
   // pause between keys keeps each binding in place until it has been read.
