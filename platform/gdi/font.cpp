@@ -28,6 +28,9 @@ constexpr int kDialogBaseX = 6;
 constexpr int kDialogBaseY = 13;
 constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 constexpr int kAlphabetLength = 52;
+// The substitute's average width stays this fraction of the base unit under
+// it (three sevenths of a pixel at 96 DPI, where the unit is 6).
+constexpr int kWidthMarginDivisor = 14;
 // The auto-hinter in normal mode snaps stems in both directions: at dialog
 // sizes (about 9 pixels) that is what keeps text crisp rather than grey.
 // Spacing is kept even by the pair correction in pairAdjustment().
@@ -153,11 +156,13 @@ struct Font::Loader {
 
     // The substitute for the dialog font keeps the original's cell and is
     // made as large as fits: cell height within the original's and an
-    // average alphabet width a quarter pixel under the original's base unit,
-    // so words take about the room they took in the original.
+    // average alphabet width a little under the original's base unit
+    // (kWidthMarginDivisor, scaled with the DPI), so words take about the
+    // room they took in the original; a quarter pixel still let the viewer's
+    // "Binary String" overflow its 40-unit label.
     void fitDialogSize(int emPixels) {
         const Size units = font.baseUnits_;
-        const int widthBudget = kAlphabetLength * units.cx - kAlphabetLength / 4;
+        const int widthBudget = kAlphabetLength * units.cx - kAlphabetLength * units.cx / kWidthMarginDivisor;
         int size = emPixels * 64;
         const int smallest = std::max(64, size / 2);
         for (; size > smallest; size -= kSizeStep) {

@@ -19,6 +19,8 @@ enum Column { kNormal, kPressed, kChecked, kFocused, kDisabled, kColumns };
 constexpr int kColumnWidth = 92;
 constexpr int kLeft = 6;
 constexpr int kRowGap = 6;
+// How much lighter than the grey text colour an anti-aliased grey pixel may be.
+constexpr int kInkMargin = 0x30;
 
 const std::string kBinaryString =
     "1 0 1 0 1 1 1 1 0 0 0 0 1 1 1 1 1 0 1 0 1 1 1 1 0 0 0 0 1 1 1 1";
@@ -164,7 +166,10 @@ TEST_F(LookTest, EveryControlInEveryStateLooksRight) {
   // A disabled push button's caption is grey, never black.
   const Rect disabledFace = surfaceRectOf(grid[kPushRow][kDisabled]).inflated(-3, -3);
   EXPECT_EQ(countPixels(picture, disabledFace, [](Color c) { return c == colors::black; }), 0);
-  EXPECT_GT(countPixels(picture, disabledFace, [](Color c) { return c == colors::grayText; }), 10);
+  // Its ink is the grey text colour, with the anti-aliased edges between it
+  // and the face: count what is clearly darker than the face.
+  auto isGreyInk = [](Color c) { return c != colors::black && redOf(c) <= redOf(colors::grayText) + kInkMargin; };
+  EXPECT_GT(countPixels(picture, disabledFace, isGreyInk), 10);
 
   // The 63-character binary string fits its sunken box, with ink inside.
   const Font& font = Font::defaultGui();

@@ -14,6 +14,8 @@ namespace {
 
 constexpr Color kGround = colors::buttonFace;
 constexpr unsigned kOneLine = TextFormat::SingleLine;
+// Narrower than "Send Request to Pellix" in the dialog font, so it must wrap.
+constexpr int kNarrowBox = 90;
 
 class TextTest : public ::testing::Test {
 protected:
@@ -94,11 +96,11 @@ TEST_F(TextTest, LineBreaksMakeLines) {
         {"Send Request to Pellix", 0, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(measureText(c.text, font, c.format, 104).cy, c.lines * font.height()) << c.text;
+        EXPECT_EQ(measureText(c.text, font, c.format, kNarrowBox).cy, c.lines * font.height()) << c.text;
 }
 
 TEST_F(TextTest, WordWrapDrawsTwoLinesInTheBox) {
-    const Rect box{10, 5, 114, 70};
+    const Rect box{10, 5, 10 + kNarrowBox, 70};
     const int height = canvas.drawText(box, "Send Request to Pellix", font, colors::black, TextFormat::WordBreak | TextFormat::Center);
     EXPECT_EQ(height, 2 * font.height());
     const Rect firstLine{box.left, box.top, box.right, box.top + font.height()};
@@ -127,7 +129,9 @@ TEST_F(TextTest, CalcRectMeasuresWithoutDrawing) {
 TEST_F(TextTest, TabsExpandOnlyWhenAsked) {
     const int plain = measureText("a\tb", font, kOneLine).cx;
     const int expanded = measureText("a\tb", font, kOneLine | TextFormat::ExpandTabs).cx;
-    EXPECT_EQ(plain, font.textWidth("ab"));
+    // Without ExpandTabs the tab takes no room; it only parts the two letters,
+    // which may cost the pixel of spacing correction a direct pair gets.
+    EXPECT_NEAR(plain, font.textWidth("ab"), 1);
     EXPECT_EQ(expanded, 8 * font.dialogBaseUnits().cx + font.charWidth('b'));
 }
 
@@ -158,6 +162,10 @@ TEST(TextFit, LabelsFitTheirDialogBoxes) {
         {"Reset Comunication", 75 - kButtonInset, 2},
         {"Hex Convert ", 75 - kButtonInset, 1},
         {"Recived", 52, 1},
+        // The viewer's labels are 40 units wide and one line (SS_CENTERIMAGE).
+        {"Binary String", 60, 1},
+        {"Hex String", 60, 1},
+        {"Auxiliary", 60, 1},
     };
     for (int dpi : {96, 192}) {
         const Font& font = Font::get("MS Sans Serif", 8, dpi);
