@@ -108,6 +108,9 @@ enum class TextSelection { Keep, SelectAll };
 // does: the push button with the focus shows the default look, an edit
 // reached this way may select all its text, and the dialog remembers it.
 void setDialogFocus(HWND dialog, HWND control, TextSelection selection);
+// A control of a dialog took the focus: the dialog keeps it as the one to
+// give the focus back to. Any other window is left alone.
+void rememberDialogFocus(HWND control);
 // Gives the focus back to the control that had it last, or to the first tab stop.
 void restoreDialogFocus(HWND dialog);
 // The dialog's default push button shows the default look, unless a push

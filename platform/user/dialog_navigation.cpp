@@ -116,6 +116,12 @@ void setDialogFocus(HWND dialog, HWND control, TextSelection selection) {
   if (DialogState* state = dialogStateOf(dialog)) state->savedFocus = control;
 }
 
+void rememberDialogFocus(HWND control) {
+  HWND dialog = dialogOf(control);
+  if (dialog == nullptr || dialog == control) return;
+  if (DialogState* state = dialogStateOf(dialog)) state->savedFocus = control;
+}
+
 void restoreDialogFocus(HWND dialog) {
   const DialogState* state = dialogStateOf(dialog);
   HWND saved = state ? state->savedFocus : nullptr;

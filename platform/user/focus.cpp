@@ -3,6 +3,7 @@
 // focus to a control while the dialog is still hidden, so the ancestors'
 // visibility does not count); WM_KILLFOCUS goes out before WM_SETFOCUS.
 #include "display/display.h"
+#include "user/dialog.h"
 #include "user/window_manager.h"
 
 namespace layer {
@@ -27,6 +28,10 @@ void moveFocus(HWND to) {
   if (Window* old = findLocalWindow(from)) sendToWindow(*old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(to), 0);
   // The losing side may have moved the focus on; then that choice stands.
   if (focusHandle != to) return;
+  // The dialog learns here, not when it is deactivated, which control has
+  // the focus: a message box takes the focus while it is still hidden, so by
+  // the time the dialog hears it is inactive the focus has already left it.
+  rememberDialogFocus(to);
   if (Window* now = findLocalWindow(to)) sendToWindow(*now, WM_SETFOCUS, reinterpret_cast<WPARAM>(from), 0);
 }
 

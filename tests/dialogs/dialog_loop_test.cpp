@@ -79,12 +79,45 @@ void CALLBACK pressEnterOnFocusBox(HWND hwnd, UINT, UINT_PTR id, DWORD) {
   if (HWND box = FindWindowA("#32770", "Focus")) tap(box, VK_RETURN, "\r");
 }
 
-TEST_F(DialogsTest, FocusComesBackToTheSameControlAfterAMessageBox) {
+// The ways a control gets the focus before a message box takes it away.
+enum class FocusWay { NextDlgCtl, SetFocus, PointerPress };
+struct FocusCase {
+  const char* name;
+  FocusWay way;
+  int control;
+};
+void PrintTo(const FocusCase& c, std::ostream* out) { *out << c.name; }
+
+// A press and release in the middle of a control, as the display delivers them.
+void clickControl(HWND dialog, HWND control) {
+  RECT client;
+  GetClientRect(control, &client);
+  const Point origin = clientOriginOnSurface(*findLocalWindow(control));
+  PointerEvent event;
+  event.button = PointerButton::Left;
+  event.position = {origin.x + client.right / 2, origin.y + client.bottom / 2};
+  for (PointerAction action : {PointerAction::Press, PointerAction::Release}) {
+    event.action = action;
+    deliverPointerEvent(dialog, event);
+  }
+}
+
+class FocusAfterMessageBox : public DialogsTest, public ::testing::WithParamInterface<FocusCase> {};
+
+TEST_P(FocusAfterMessageBox, ComesBackToTheControlThatHadIt) {
+  const FocusCase& c = GetParam();
   DialogScript script;
+  int focusBefore = 0;
   int focusInBox = 0;
   int focusAfter = 0;
   script.steps.push_back([&](HWND dialog) {
-    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_CHECK)), TRUE);
+    HWND control = GetDlgItem(dialog, c.control);
+    if (c.way == FocusWay::NextDlgCtl) SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+    if (c.way == FocusWay::SetFocus) SetFocus(control);
+    if (c.way == FocusWay::PointerPress) clickControl(dialog, control);
+  });
+  script.steps.push_back([&](HWND dialog) {
+    focusBefore = focusedId();
     SetTimer(dialog, 1, 1, pressEnterOnFocusBox);
     MessageBoxA(dialog, "Wait", "Focus", MB_OK);
     focusInBox = IsChild(dialog, GetFocus()) ? focusedId() : 0;
@@ -94,9 +127,18 @@ TEST_F(DialogsTest, FocusComesBackToTheSameControlAfterAMessageBox) {
     EndDialog(dialog, 1);
   });
   ASSERT_EQ(runDialog(IDD_FORM, nullptr, script), 1);
-  EXPECT_EQ(focusInBox, IDC_CHECK);
-  EXPECT_EQ(focusAfter, IDC_CHECK);
+  ASSERT_EQ(focusBefore, c.control);
+  EXPECT_EQ(focusInBox, c.control);
+  EXPECT_EQ(focusAfter, c.control);
 }
+
+// The edit is the first tab stop, where the focus starts: the cases move it elsewhere.
+INSTANTIATE_TEST_SUITE_P(DialogLoop, FocusAfterMessageBox,
+                         ::testing::Values(FocusCase{"NextDlgCtl", FocusWay::NextDlgCtl, IDC_CHECK},
+                                           FocusCase{"SetFocus", FocusWay::SetFocus, IDC_CHECK},
+                                           FocusCase{"PressOnPushButton", FocusWay::PointerPress, IDC_OR},
+                                           FocusCase{"PressOnCheckBox", FocusWay::PointerPress, IDC_CHECK}),
+                         [](const ::testing::TestParamInfo<FocusCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DialogsTest, DialogWithoutOwnerLeavesOtherWindowsEnabled) {
   DialogScript main;
