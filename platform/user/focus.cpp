@@ -63,6 +63,18 @@ void activateOwnerOf(Window& window) {
   if (activeHandle == window.handle) activeHandle = nullptr;
 }
 
+void deliverDeactivated(HWND topLevel) {
+  if (activeHandle != topLevel || findLocalWindow(topLevel) == nullptr) return;
+  // WA_INACTIVE first, while the control still has the focus, so a dialog
+  // notes which one to give it back to when it is activated again.
+  activateWindow(nullptr);
+  if (activeHandle != nullptr) return;
+  // No control of an inactive window keeps the focus: its caret stops and
+  // its focus rectangle goes, as on a desktop with one focus for everyone.
+  Window* focus = focusWindow();
+  if (focus != nullptr && topLevelOf(*focus)->handle == topLevel) moveFocus(nullptr);
+}
+
 void forgetFocusAndCapture(Window& dying) {
   if (focusHandle == dying.handle) focusHandle = nullptr;
   if (captureHandle == dying.handle) captureHandle = nullptr;

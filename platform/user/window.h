@@ -118,6 +118,10 @@ void deliverKeyEvent(HWND topLevel, const KeyEvent& event);
 void deliverCloseRequest(HWND topLevel);
 void deliverMoved(HWND topLevel, Point screenPosition);
 void deliverExposed(HWND topLevel, Rect surfaceArea);
+// The display tells the layer that the keyboard went to another program's
+// window: the top-level window, when it is the active one, is deactivated and
+// its control loses the focus, as when the user switches applications.
+void deliverDeactivated(HWND topLevel);
 
 // Fonts as GDI handles: the dialog manager makes one for its template font and
 // sends it to each control with WM_SETFONT; controls paint with fontOf().

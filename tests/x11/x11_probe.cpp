@@ -4,7 +4,8 @@
 // clicked, "text <hex bytes>" when the edit's text changes, "close" when
 // WM_CLOSE arrives, "moved X Y" for WM_MOVE, and at start the menu height and dialog base unit
 // height the layer chose for the display's DPI. With "--owned" it also shows a box owned by the main
-// window (a transient dialog) and a tooltip-class popup.
+// window (a transient dialog) and a tooltip-class popup. With "--focus" it also reports "edit focus" and
+// "edit blur" when the edit gains or loses the keyboard focus.
 #include <windows.h>
 
 #include <cstdio>
@@ -21,6 +22,7 @@ constexpr int kTipWidth = 120, kTipHeight = 24;
 constexpr int kTextBuffer = 512;
 
 HWND editWindow = nullptr;
+bool reportFocus = false;
 
 void report(const std::string& line) {
   std::printf("%s\n", line.c_str());
@@ -54,6 +56,8 @@ LRESULT CALLBACK probeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_COMMAND:
       if (LOWORD(wParam) == kButtonId && HIWORD(wParam) == BN_CLICKED) report("command 100");
       if (LOWORD(wParam) == kEditId && HIWORD(wParam) == EN_CHANGE) reportText(editWindow);
+      if (reportFocus && LOWORD(wParam) == kEditId && HIWORD(wParam) == EN_SETFOCUS) report("edit focus");
+      if (reportFocus && LOWORD(wParam) == kEditId && HIWORD(wParam) == EN_KILLFOCUS) report("edit blur");
       return 0;
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && editWindow) SetFocus(editWindow);
@@ -93,6 +97,7 @@ void showOwnedWindows(HWND owner, HINSTANCE instance) {
 
 int main(int argc, char** argv) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
+  reportFocus = argc > 1 && std::strcmp(argv[1], "--focus") == 0;
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = probeProc;
   windowClass.hInstance = instance;

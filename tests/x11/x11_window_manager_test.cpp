@@ -1,6 +1,7 @@
 // The X11 display under a real window manager (openbox): the window
-// manager's close ends the program through WM_CLOSE, and a window the
-// window manager frames still gets its clicks at the right place.
+// manager's close ends the program through WM_CLOSE, a window the window
+// manager frames still gets its clicks at the right place, and another
+// program taking the focus deactivates the window.
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -29,6 +30,22 @@ TEST_F(X11WindowManagerTest, FramedWindowGetsItsClicks) {
   ASSERT_FALSE(window.empty());
   ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", window, "50", "25", "click", "1"}).status, 0);
   EXPECT_TRUE(probe->waitForLine("command 100", kLineTimeoutMs));
+}
+
+// Another program taking the keyboard deactivates the window: its edit loses
+// the focus (no caret blinks in an inactive window) and gets it back, and
+// the keys with it, when the user comes back to the window.
+TEST_F(X11WindowManagerTest, AnotherProgramTakingTheFocusTakesItFromTheEdit) {
+  std::string window = startProbe({"--focus"});
+  ASSERT_FALSE(window.empty());
+  Process* first = probe;
+  ASSERT_FALSE(startProbe().empty()) << "a second program";
+  EXPECT_TRUE(first->waitForLine("edit blur", kLineTimeoutMs));
+  // The second window stands where the first does, so the window manager brings the first back.
+  ASSERT_EQ(session.run({"xdotool", "windowactivate", window}).status, 0);
+  EXPECT_TRUE(first->waitForLine("edit focus", kLineTimeoutMs));
+  ASSERT_EQ(session.run({"xdotool", "type", "--delay", "80", "a"}).status, 0);
+  EXPECT_TRUE(first->waitForLine("text 61", kLineTimeoutMs));
 }
 
 // The window manager puts the window in a frame; the layer learns where it

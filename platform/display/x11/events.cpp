@@ -129,6 +129,15 @@ void onFocusOut(Context& context, XEvent& event) {
   TopWindow* top = context.find(e.window);
   if (top == nullptr || e.mode == NotifyGrab || e.mode == NotifyUngrab) return;
   if (top->inputContext) XUnsetICFocus(top->inputContext);
+  if (e.detail == NotifyInferior || e.detail == NotifyPointer) return;
+  // The focus may have gone on to another window of ours (a message box the
+  // layer has already activated, or back to this one): that window's FocusIn
+  // settles it. Only a window of another program deactivates this one.
+  ::Window focus = kNone;
+  int revertTo = 0;
+  XGetInputFocus(context.connection, &focus, &revertTo);
+  if (context.find(focus) != nullptr) return;
+  deliverDeactivated(top->hwnd);
 }
 
 void onExpose(Context& context, XEvent& event) {
