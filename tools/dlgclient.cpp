@@ -207,12 +207,22 @@ bool Client::close(const std::string& caption) {
 bool Client::waitForMessageBox(const std::optional<std::string>& ownerCaption, MessageBoxInfo& box) {
   HWND owner = nullptr;
   if (ownerCaption && !findWindow(*ownerCaption, owner)) return false;
+  // The owner is told by its caption, which a box may share (a program's own
+  // About message carries the program's caption): a box belongs to the
+  // caption when its owner window carries it.
+  const std::string wantedOwner = ownerCaption ? layer::cp1252FromUtf8(*ownerCaption) : std::string();
   HWND found = nullptr;
   const bool shown = retryUntil(timeoutMs_, [&] {
     const auto entries = desktop::listTopLevel();
+    auto ownedAsWanted = [&](HWND boxOwner) {
+      if (!ownerCaption) return true;
+      for (const auto& e : entries) {
+        if (e.handle == boxOwner) return equalsIgnoringCase(e.caption, wantedOwner);
+      }
+      return false;
+    };
     const auto* entry = newest(entries, [&](const auto& e) {
-      return equalsIgnoringCase(e.className, kDialogClass) && e.owner != nullptr &&
-             (owner == nullptr || e.owner == owner);
+      return equalsIgnoringCase(e.className, kDialogClass) && e.owner != nullptr && ownedAsWanted(e.owner);
     });
     if (entry != nullptr) found = entry->handle;
     return entry != nullptr;

@@ -213,6 +213,19 @@ TEST_F(DlgctlCalculatorTest, AddFromOutsideShowsTheResultAndTheFlags) {
   }
 }
 
+// The viewer's About message carries the viewer's own caption; --of still
+// means the box that the viewer's window owns.
+TEST_F(DlgctlCalculatorTest, BoxOfFindsABoxThatSharesItsOwnersCaption) {
+  if (!harness::binaryExists("pellix")) GTEST_SKIP() << "pellix is not built yet";
+  start("pellix");
+  ASSERT_EQ(dlgctl({"wait", kViewer}).status, 0);
+  ASSERT_EQ(dlgctl({"command", kViewer, "40005"}).status, 0);
+  Outcome box = dlgctl({"box", "--of", kViewer});
+  EXPECT_EQ(box.status, 0) << box.err;
+  EXPECT_EQ(box.out, std::string(kViewer) + "\nMail me at pellix@example.org\nUn saluto alla Pomrel ;)\n");
+  EXPECT_EQ(dlgctl({"ok", "--of", kViewer}).status, 0);
+}
+
 // A link session between the two programs, driven from outside: the
 // viewer's LinkAccept is handled by the calculator (its "Accepted" box) while
 // the calculator's own send to the viewer is still waiting.
