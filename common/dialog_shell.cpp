@@ -34,6 +34,10 @@ INT_PTR closeDialogProgram(HWND dialog) {
   return TRUE;
 }
 
+void showMessage(LPCSTR text, LPCSTR caption) {
+  MessageBoxA(dialogHandle, text, caption, MB_OK);
+}
+
 INT_PTR quitDialogProgram(HWND dialog) {
   PostMessageA(dialog, WM_QUIT, 0, 0);
   return TRUE;

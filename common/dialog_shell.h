@@ -21,6 +21,10 @@ constexpr int kMainDialogTemplate = 101;
 // unchanged as the exit status.
 INT_PTR runDialogProgram(HINSTANCE instance, LPCSTR className, DLGPROC dialogProc);
 
+// Every message of either program is one modal box with an OK button,
+// owned by the program's main dialog.
+void showMessage(LPCSTR text, LPCSTR caption);
+
 // Exit by the close box, Alt+F4 or the system menu: ends the dialog with 0.
 // Returns TRUE, the dialog procedure's answer to WM_CLOSE.
 INT_PTR closeDialogProgram(HWND dialog);

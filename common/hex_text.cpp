@@ -20,11 +20,6 @@ constexpr char kEmptyText[] = "Inserire il valore nel registro selezionato";
 constexpr char kNotHexCaption[] = "Errore 2";
 constexpr char kNotHexText[] = "Il valore nel registro non \xE8 Esadecimale";
 
-// Every refusal is one box owned by the program's main dialog.
-void showRefusal(LPCSTR text, LPCSTR caption) {
-  MessageBoxA(dialogHandle, text, caption, MB_OK);
-}
-
 // The digit value of one byte, taken unsigned, or kNotADigit.
 int digitValueOf(char character) {
   const unsigned char byte = static_cast<unsigned char>(character);
@@ -39,11 +34,11 @@ int digitValueOf(char character) {
 BOOL parseHexDword(UINT count, LPCSTR text) {
   // The length is judged first, whatever the characters are.
   if (count > kMaxDigits) {
-    showRefusal(kTooLongText, kTooLongCaption);
+    showMessage(kTooLongText, kTooLongCaption);
     return 0;
   }
   if (count == 0) {
-    showRefusal(kEmptyText, kEmptyCaption);
+    showMessage(kEmptyText, kEmptyCaption);
     return 0;
   }
 
@@ -55,7 +50,7 @@ BOOL parseHexDword(UINT count, LPCSTR text) {
   for (UINT position = 0; position < count; ++position) {
     const int digit = digitValueOf(text[position]);
     if (digit == kNotADigit) {
-      showRefusal(kNotHexText, kNotHexCaption);
+      showMessage(kNotHexText, kNotHexCaption);
       return 0;
     }
     places[position] = digit;

@@ -75,7 +75,7 @@ INT_PTR onExit(HWND dialog) {
 }
 
 INT_PTR onStoreSlot(int slot) {
-  if (!storeSlot(slot)) MessageBoxA(dialogHandle, kStoreFailedText, kStoreFailedCaption, MB_OK);
+  if (!storeSlot(slot)) showMessage(kStoreFailedText, kStoreFailedCaption);
   return TRUE;
 }
 

@@ -25,10 +25,6 @@ constexpr char kNoOperandCaption[] = "Error 3";
 constexpr char kSeveralOperandsText[] = "Checkkare solo l'operando\nche si vuole utilizzare";
 constexpr char kSeveralOperandsCaption[] = "Error 5";
 
-void showBox(LPCSTR text, LPCSTR caption) {
-  MessageBoxA(dialogHandle, text, caption, MB_OK);
-}
-
 // Every link message is sent, never posted, with the own dialog as WPARAM.
 // A send to no window reaches nobody.
 void sendControl(HWND to, LinkCode code) {
@@ -47,7 +43,7 @@ void onLinkAccept(HWND sender) {
     return;
   }
   linkState = Linked;
-  showBox(kAcceptedText, kConnectCaption);
+  showMessage(kAcceptedText, kConnectCaption);
 }
 
 void onLinkClose(HWND sender) {
@@ -57,7 +53,7 @@ void onLinkClose(HWND sender) {
   }
   // The partner stays stored; only a new discovery or a request replaces it.
   linkState = Unlinked;
-  showBox(kCancelledText, kConnectCaption);
+  showMessage(kCancelledText, kConnectCaption);
 }
 
 void onLinkRequest(HWND sender) {
@@ -67,7 +63,7 @@ void onLinkRequest(HWND sender) {
   }
   linkState = Linked;
   partnerWindow = sender;
-  showBox(kRequestText, kConnectCaption);
+  showMessage(kRequestText, kConnectCaption);
 }
 
 }  // namespace
@@ -75,7 +71,7 @@ void onLinkRequest(HWND sender) {
 void handleLinkControl(HWND sender, LPARAM code) {
   switch (code) {
     case LinkAccept: onLinkAccept(sender); break;
-    case LinkRefuse: showBox(kRefusedText, kConnectCaption); break;
+    case LinkRefuse: showMessage(kRefusedText, kConnectCaption); break;
     case LinkClose: onLinkClose(sender); break;
     case LinkRequest: onLinkRequest(sender); break;
   }
@@ -96,9 +92,9 @@ INT_PTR runSendRequest() {
   // leaves none. The state is the viewer's reply's business.
   partnerWindow = FindWindowA(kViewerWindowClass, kViewerWindowCaption);
   if (partnerWindow == NULL) {
-    showBox(kNotFoundText, kNotFoundCaption);
+    showMessage(kNotFoundText, kNotFoundCaption);
   } else {
-    showBox(kFoundText, kFoundCaption);
+    showMessage(kFoundText, kFoundCaption);
   }
   // A free viewer answers with LinkAccept from inside this send.
   sendControl(partnerWindow, LinkRequest);
@@ -109,11 +105,11 @@ INT_PTR runSendToPellix() {
   if (linkState != Linked) return TRUE;
   const UINT count = readOperandSelection();
   if (count == 0) {
-    showBox(kNoOperandText, kNoOperandCaption);
+    showMessage(kNoOperandText, kNoOperandCaption);
     return TRUE;
   }
   if (count >= 2) {
-    showBox(kSeveralOperandsText, kSeveralOperandsCaption);
+    showMessage(kSeveralOperandsText, kSeveralOperandsCaption);
     return TRUE;
   }
   if (!parseCheckedOperands()) return TRUE;

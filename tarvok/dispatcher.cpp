@@ -54,7 +54,7 @@ constexpr char kUnavailableText[] = "Operazione non disponibile";
 constexpr char kUnavailableCaption[] = "Error 9";
 
 int refuse(LPCSTR text, LPCSTR caption) {
-  MessageBoxA(dialogHandle, text, caption, MB_OK);
+  showMessage(text, caption);
   return 0;
 }
 

@@ -21,10 +21,6 @@ constexpr char kSeveralOperandsCaption[] = "Error 5";
 constexpr char kTooLongText[] = "Il valore eccede la Dword";
 constexpr char kTooLongCaption[] = "Error 3";
 
-void showError(LPCSTR text, LPCSTR caption) {
-  MessageBoxA(dialogHandle, text, caption, MB_OK);
-}
-
 // The one ticked register, found from the code of a single box.
 int singleRegisterOf(SelectionCode code) {
   for (int reg = Eax; reg <= Aux2; ++reg) {
@@ -80,16 +76,16 @@ BOOL parseCheckedOperands() {
 INT_PTR runSendToRegister() {
   const UINT count = readOperandSelection();
   if (count == 0) {
-    showError(kNoOperandText, kNoOperandCaption);
+    showMessage(kNoOperandText, kNoOperandCaption);
     return TRUE;
   }
   if (count >= 2) {
-    showError(kSeveralOperandsText, kSeveralOperandsCaption);
+    showMessage(kSeveralOperandsText, kSeveralOperandsCaption);
     return TRUE;
   }
   const UINT length = GetDlgItemTextA(dialogHandle, IDC_RECIVED, recivedText, kFieldBufferSize);
   if (length > kLongestDwordText) {
-    showError(kTooLongText, kTooLongCaption);
+    showMessage(kTooLongText, kTooLongCaption);
     return TRUE;
   }
   // Recived is an ordinary field: its text is copied as it stands, not
