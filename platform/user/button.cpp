@@ -262,11 +262,7 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     }
     case BM_GETSTATE: return stateOf(hwnd, *button);
     case BM_SETSTYLE: setButtonStyle(hwnd, wParam, lParam); return 0;
-    case WM_SETTEXT: {
-      const LRESULT result = DefWindowProcA(hwnd, message, wParam, lParam);
-      repaint(hwnd);
-      return result;
-    }
+    case WM_SETTEXT: return setTextAndRepaint(hwnd, wParam, lParam);
     default: break;
   }
   return DefWindowProcA(hwnd, message, wParam, lParam);

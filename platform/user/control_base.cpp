@@ -39,4 +39,10 @@ void notifyParent(HWND hwnd, WORD code) {
 
 void repaint(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
 
+LRESULT setTextAndRepaint(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = DefWindowProcA(hwnd, WM_SETTEXT, wParam, lParam);
+  repaint(hwnd);
+  return result;
+}
+
 }  // namespace layer

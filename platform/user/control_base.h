@@ -63,6 +63,10 @@ void notifyParent(HWND hwnd, WORD code);
 // Asks for the whole control to be painted again.
 void repaint(HWND hwnd);
 
+// WM_SETTEXT for a control that shows its text as it is: the default
+// handling stores it, then the control is painted again.
+LRESULT setTextAndRepaint(HWND hwnd, WPARAM wParam, LPARAM lParam);
+
 // WM_PAINT: BeginPaint, `paint(canvas, clientRect)` on the canvas behind the
 // paint DC, EndPaint.
 template <typename Paint>

@@ -76,11 +76,7 @@ LRESULT CALLBACK staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       if (styleOf(hwnd) & SS_NOTIFY) notifyParent(hwnd, STN_CLICKED);
       return 0;
     case WM_ENABLE: repaint(hwnd); return 0;
-    case WM_SETTEXT: {
-      const LRESULT result = DefWindowProcA(hwnd, message, wParam, lParam);
-      repaint(hwnd);
-      return result;
-    }
+    case WM_SETTEXT: return setTextAndRepaint(hwnd, wParam, lParam);
     default: break;
   }
   return DefWindowProcA(hwnd, message, wParam, lParam);
