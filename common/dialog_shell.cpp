@@ -34,9 +34,7 @@ INT_PTR closeDialogProgram(HWND dialog) {
   return TRUE;
 }
 
-void showMessage(LPCSTR text, LPCSTR caption) {
-  MessageBoxA(dialogHandle, text, caption, MB_OK);
-}
+void showMessage(LPCSTR text, LPCSTR caption) { MessageBoxA(dialogHandle, text, caption, MB_OK); }
 
 INT_PTR quitDialogProgram(HWND dialog) {
   PostMessageA(dialog, WM_QUIT, 0, 0);

@@ -74,9 +74,7 @@ BOOL parseHexDword(UINT count, LPCSTR text) {
   return 1;
 }
 
-int writeDisplayForm(DWORD value, LPSTR text) {
-  return wsprintfA(text, "%X", value);
-}
+int writeDisplayForm(DWORD value, LPSTR text) { return wsprintfA(text, "%X", value); }
 
 void BitString(DWORD value, LPSTR row) {
   // 33 rounds: after 32 halvings the value is 0, so the last place is '0'.

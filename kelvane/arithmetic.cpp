@@ -26,8 +26,8 @@ uint32_t subtractFlagsOf(uint32_t left, uint32_t right, uint32_t difference) {
   // Signed overflow: the operands differ in sign and the difference took the
   // sign of the subtrahend.
   bool overflow = isNegative((left ^ right) & (left ^ difference));
-  return resultFlagsOf(difference) | auxCarryOf(left, right, difference) |
-         flagIf(borrow, kCarryFlag) | flagIf(overflow, kOverflowFlag);
+  return resultFlagsOf(difference) | auxCarryOf(left, right, difference) | flagIf(borrow, kCarryFlag) |
+         flagIf(overflow, kOverflowFlag);
 }
 
 }  // namespace

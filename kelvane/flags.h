@@ -26,13 +26,9 @@ constexpr uint32_t kNibbleCarryBit = 0x10u;
 constexpr uint32_t kCountMask = 0x1Fu;
 constexpr int kWordBits = 32;
 
-constexpr uint32_t flagIf(bool condition, uint32_t flag) {
-  return condition ? flag : kNoFlags;
-}
+constexpr uint32_t flagIf(bool condition, uint32_t flag) { return condition ? flag : kNoFlags; }
 
-constexpr bool isNegative(uint32_t word) {
-  return (word & kSignBit) != 0;
-}
+constexpr bool isNegative(uint32_t word) { return (word & kSignBit) != 0; }
 
 // PF counts the set bits of the low byte only and is set when that count is even.
 constexpr uint32_t parityFlagOf(uint32_t result) {
@@ -41,8 +37,7 @@ constexpr uint32_t parityFlagOf(uint32_t result) {
 
 // SF, ZF and PF as every result-producing instruction sets them.
 constexpr uint32_t resultFlagsOf(uint32_t result) {
-  return flagIf(isNegative(result), kSignFlag) | flagIf(result == 0, kZeroFlag) |
-         parityFlagOf(result);
+  return flagIf(isNegative(result), kSignFlag) | flagIf(result == 0, kZeroFlag) | parityFlagOf(result);
 }
 
 }  // namespace kelvane

@@ -11,9 +11,7 @@ namespace {
 using kelvane::resultFlagsOf;
 
 // CF, OF and AF all end up clear, so the result alone decides the flags.
-uint32_t logicalFlagsOf(uint32_t result) {
-  return resultFlagsOf(result);
-}
+uint32_t logicalFlagsOf(uint32_t result) { return resultFlagsOf(result); }
 
 }  // namespace
 
@@ -33,9 +31,7 @@ void AndProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
 }
 
 // TEST is AND without writing the destination.
-void TestProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
-  *flags = logicalFlagsOf(*first & *second);
-}
+void TestProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) { *flags = logicalFlagsOf(*first & *second); }
 
 // The second operand is passed by value and plays no part: NOT has one operand.
 void NotProcedure(uint32_t* first, uint32_t /*second*/, uint32_t* flags) {

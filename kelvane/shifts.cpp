@@ -19,9 +19,7 @@ using namespace kelvane;
 constexpr uint32_t kLowBit = 1u;
 constexpr uint32_t kSecondHighestBit = 0x40000000u;
 
-int maskedCountOf(uint32_t count) {
-  return static_cast<int>(count & kCountMask);
-}
+int maskedCountOf(uint32_t count) { return static_cast<int>(count & kCountMask); }
 
 uint32_t carryAndOverflowOf(bool carry, bool overflow) {
   return flagIf(carry, kCarryFlag) | flagIf(overflow, kOverflowFlag);

@@ -5,8 +5,7 @@
 
 DWORD currentValue = 0;
 char renderBuffer[kRenderBufferSize] = "00000000000000000000000000000000";
-char binaryString[kBinaryStringLength + 1] =
-    "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0";
+char binaryString[kBinaryStringLength + 1] = "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0";
 char hexString[kHexStringSize] = "";
 
 namespace {
@@ -27,9 +26,7 @@ constexpr char kAllOneText[] = "FFFFFFFF";
 constexpr DWORD kAllOnes = 0xFFFFFFFF;
 
 // Bit k's digit sits at 62 - 2k, so bit 31 comes first.
-int binaryPositionOf(int bit) {
-  return kBinaryStringLength - 1 - 2 * bit;
-}
+int binaryPositionOf(int bit) { return kBinaryStringLength - 1 - 2 * bit; }
 
 void renderGrid(HWND dialog) {
   for (int bit = kBitCount - 1; bit >= 0; --bit) {
@@ -50,15 +47,9 @@ void fillGrid(HWND dialog, LPCSTR bits, LPCSTR hexText, DWORD value) {
 
 void updateBitGrid(HWND dialog, BitMode mode) {
   switch (mode) {
-    case BitMode::renderGrid:
-      renderGrid(dialog);
-      break;
-    case BitMode::setZero:
-      fillGrid(dialog, kAllZeroBits, kAllZeroText, 0);
-      break;
-    case BitMode::setOne:
-      fillGrid(dialog, kAllOneBits, kAllOneText, kAllOnes);
-      break;
+    case BitMode::renderGrid: renderGrid(dialog); break;
+    case BitMode::setZero: fillGrid(dialog, kAllZeroBits, kAllZeroText, 0); break;
+    case BitMode::setOne: fillGrid(dialog, kAllOneBits, kAllOneText, kAllOnes); break;
   }
 }
 
@@ -69,9 +60,7 @@ int bitOfBox(int controlId) {
   return -1;
 }
 
-int boxOfBit(int bit) {
-  return kBitBoxIds[bit];
-}
+int boxOfBit(int bit) { return kBitBoxIds[bit]; }
 
 INT_PTR toggleBit(HWND dialog, int bit) {
   // The box sets or clears exactly its own bit, so a value that differs from
@@ -90,6 +79,4 @@ INT_PTR toggleBit(HWND dialog, int bit) {
   return TRUE;
 }
 
-void showBinaryString(HWND dialog) {
-  SetDlgItemTextA(dialog, IDC_BINARY_STRING, binaryString);
-}
+void showBinaryString(HWND dialog) { SetDlgItemTextA(dialog, IDC_BINARY_STRING, binaryString); }

@@ -11,9 +11,7 @@ namespace {
 constexpr char kConvertNoSelectionText[] = "Checkare l'operando da convertire";
 constexpr char kViewerErrorCaption[] = "ERROR 1";
 
-void showNoSelection(HWND dialog, LPCSTR text) {
-  MessageBoxA(dialog, text, kViewerErrorCaption, MB_OK);
-}
+void showNoSelection(HWND dialog, LPCSTR text) { MessageBoxA(dialog, text, kViewerErrorCaption, MB_OK); }
 
 // Reads one chosen field. The value is copied whether or not the parse
 // succeeded, so a refused text leaves the last successful parse of either

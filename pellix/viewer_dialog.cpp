@@ -66,9 +66,7 @@ INT_PTR onCommand(HWND dialog, int commandId) {
 }
 
 // The link messages get ids only at start-up; before that no message is one.
-bool isRegistered(UINT id, UINT message) {
-  return id != 0 && message == id;
-}
+bool isRegistered(UINT id, UINT message) { return id != 0 && message == id; }
 
 }  // namespace
 

@@ -14,9 +14,7 @@ constexpr char kSendNoSelectionText[] = "Checkare l'operando da spedire";
 constexpr char kViewerErrorCaption[] = "ERROR 1";
 
 // With no partner stored, no sender counts as the partner.
-bool isPartner(HWND sender) {
-  return partnerWindow != NULL && sender == partnerWindow;
-}
+bool isPartner(HWND sender) { return partnerWindow != NULL && sender == partnerWindow; }
 
 void sendLinkCode(HWND dialog, HWND receiver, LinkCode code) {
   SendMessageA(receiver, requestMessageId, (WPARAM)dialog, code);

@@ -141,9 +141,7 @@ INT_PTR onCommand(HWND dialog, int commandId) {
 }
 
 // The link messages get ids only at start-up; before that no message is one.
-bool isRegistered(UINT id, UINT message) {
-  return id != 0 && message == id;
-}
+bool isRegistered(UINT id, UINT message) { return id != 0 && message == id; }
 
 }  // namespace
 
@@ -160,9 +158,7 @@ INT_PTR CALLBACK calculatorDialogProc(HWND dialog, UINT message, WPARAM wParam, 
   }
   switch (message) {
     case WM_CLOSE: return onClose(dialog);
-    case WM_NOTIFY:
-      onTooltipNeedText(lParam);
-      return TRUE;
+    case WM_NOTIFY: onTooltipNeedText(lParam); return TRUE;
     case WM_INITDIALOG: return onInitDialog(dialog);
     case WM_COMMAND: return onCommand(dialog, LOWORD(wParam));
   }

@@ -18,8 +18,8 @@
 extern HWND tooltipOwnerHandle;  // the same window as the main dialog handle
 extern HMODULE operationsLibrary;
 extern FARPROC procedureTable[kOperationCount];  // NULL where a procedure is missing
-extern UINT operatorMessageId;  // "wm_operator", the value message
-extern UINT requestMessageId;   // "wm_request", the control message
-extern HBITMAP aboutBitmap;     // NULL when the picture could not be loaded
+extern UINT operatorMessageId;                   // "wm_operator", the value message
+extern UINT requestMessageId;                    // "wm_request", the control message
+extern HBITMAP aboutBitmap;                      // NULL when the picture could not be loaded
 
 INT_PTR CALLBACK calculatorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

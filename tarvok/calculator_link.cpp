@@ -31,9 +31,7 @@ void sendControl(HWND to, LinkCode code) {
   if (to != NULL) SendMessageA(to, requestMessageId, reinterpret_cast<WPARAM>(dialogHandle), code);
 }
 
-bool isPartner(HWND sender) {
-  return partnerWindow != NULL && sender == partnerWindow;
-}
+bool isPartner(HWND sender) { return partnerWindow != NULL && sender == partnerWindow; }
 
 // Only the window the request went to may accept it; an accept from any
 // other window would link the calculator to a window it never asked.

@@ -21,15 +21,14 @@ struct SelectionDecode {
 };
 
 constexpr SelectionDecode kSelectionDecode[] = {
-    {1, Eax, kNoSecond},   {3, Eax, Ebx},         {11, Eax, Ecx},        {21, Eax, Edx},
-    {101, Eax, Edi},       {201, Eax, Esi},       {1001, Eax, Aux1},     {2001, Eax, Aux2},
-    {2, Ebx, kNoSecond},   {12, Ebx, Ecx},        {22, Ebx, Edx},        {102, Ebx, Edi},
-    {202, Ebx, Esi},       {1002, Ebx, Aux1},     {2002, Ebx, Aux2},     {10, Ecx, kNoSecond},
-    {30, Ecx, Edx},        {110, Ecx, Edi},       {210, Ecx, Esi},       {1010, Ecx, Aux1},
-    {2010, Ecx, Aux2},     {20, Edx, kNoSecond},  {120, Edx, Edi},       {220, Edx, Esi},
-    {1020, Edx, Aux1},     {2020, Edx, Aux2},     {100, Edi, kNoSecond}, {300, Edi, Esi},
-    {1100, Edi, Aux1},     {2100, Edi, Aux2},     {200, Esi, kNoSecond}, {1200, Esi, Aux1},
-    {2200, Esi, Aux2},     {1000, Aux1, kNoSecond}, {3000, Aux1, Aux2},  {2000, Aux2, kNoSecond},
+    {1, Eax, kNoSecond},     {3, Eax, Ebx},         {11, Eax, Ecx},    {21, Eax, Edx},          {101, Eax, Edi},
+    {201, Eax, Esi},         {1001, Eax, Aux1},     {2001, Eax, Aux2}, {2, Ebx, kNoSecond},     {12, Ebx, Ecx},
+    {22, Ebx, Edx},          {102, Ebx, Edi},       {202, Ebx, Esi},   {1002, Ebx, Aux1},       {2002, Ebx, Aux2},
+    {10, Ecx, kNoSecond},    {30, Ecx, Edx},        {110, Ecx, Edi},   {210, Ecx, Esi},         {1010, Ecx, Aux1},
+    {2010, Ecx, Aux2},       {20, Edx, kNoSecond},  {120, Edx, Edi},   {220, Edx, Esi},         {1020, Edx, Aux1},
+    {2020, Edx, Aux2},       {100, Edi, kNoSecond}, {300, Edi, Esi},   {1100, Edi, Aux1},       {2100, Edi, Aux2},
+    {200, Esi, kNoSecond},   {1200, Esi, Aux1},     {2200, Esi, Aux2}, {1000, Aux1, kNoSecond}, {3000, Aux1, Aux2},
+    {2000, Aux2, kNoSecond},
 };
 
 // The signed quotient that the x86 divide cannot hold: the smallest 32-bit

@@ -7,17 +7,13 @@ namespace {
 
 constexpr MemorySlot kEmptySlot = {{"0", "0", "0", "0", "0", "0", "0", "0", "0"}};
 
-MemorySlot& slotAt(int slot) {
-  return slotTable[slot - 1];
-}
+MemorySlot& slotAt(int slot) { return slotTable[slot - 1]; }
 
 }  // namespace
 
 MemorySlot slotTable[kSlotCount] = {kEmptySlot, kEmptySlot, kEmptySlot, kEmptySlot};
 
-LPCSTR slotText(int slot, RegisterId reg) {
-  return slotAt(slot).cells[reg];
-}
+LPCSTR slotText(int slot, RegisterId reg) { return slotAt(slot).cells[reg]; }
 
 BOOL storeSlot(int slot) {
   MemorySlot& target = slotAt(slot);

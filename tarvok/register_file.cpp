@@ -31,17 +31,11 @@ int singleRegisterOf(SelectionCode code) {
 
 }  // namespace
 
-int fieldIdOf(RegisterId reg) {
-  return IDC_EAX + kFieldIdStep * reg;
-}
+int fieldIdOf(RegisterId reg) { return IDC_EAX + kFieldIdStep * reg; }
 
-int boxIdOf(RegisterId reg) {
-  return fieldIdOf(reg) + 1;
-}
+int boxIdOf(RegisterId reg) { return fieldIdOf(reg) + 1; }
 
-SelectionCode selectionWeightOf(RegisterId reg) {
-  return kSelectionWeights[reg];
-}
+SelectionCode selectionWeightOf(RegisterId reg) { return kSelectionWeights[reg]; }
 
 UINT readOperandSelection() {
   selectionCode = 0;

@@ -19,8 +19,8 @@ constexpr char kStaticClass[] = "STATIC";
 // A maximum width makes the tip a multi-line one that keeps its line breaks.
 constexpr LPARAM kTipMaxWidth = 300;
 
-constexpr LPCSTR kTipLabels[kRegisterCount] = {"Eax=", "Ebx=", "Ecx=", "Edx=", "Edi=",
-                                               "Esi=", "Aux1=", "Aux2=", "Recived="};
+constexpr LPCSTR kTipLabels[kRegisterCount] = {
+    "Eax=", "Ebx=", "Ecx=", "Edx=", "Edi=", "Esi=", "Aux1=", "Aux2=", "Recived="};
 constexpr char kLineBreak[] = "\r\n";
 
 typedef void(WINAPI* InitCommonControlsProcedure)(void);
@@ -41,8 +41,7 @@ bool isRelayedMouseMessage(UINT message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-      return true;
+    case WM_RBUTTONUP: return true;
   }
   return false;
 }
@@ -64,8 +63,8 @@ BOOL initSlotTooltips() {
   initCommonControls();
   // TTS_ALWAYSTIP shows tips also while the calculator is not active; the
   // dialog owns the tooltip, so it goes with the dialog.
-  tooltipWindow = CreateWindowExA(0, TOOLTIPS_CLASSA, NULL, TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, tooltipOwnerHandle, NULL, instanceHandle, NULL);
+  tooltipWindow = CreateWindowExA(0, TOOLTIPS_CLASSA, NULL, TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, tooltipOwnerHandle, NULL, instanceHandle, NULL);
   if (tooltipWindow == NULL) return FALSE;
   if (!EnumChildWindows(tooltipOwnerHandle, addToolForControl, 0)) return FALSE;
   relayHook = SetWindowsHookExA(WH_GETMESSAGE, tooltipRelayHook, NULL, GetCurrentThreadId());

@@ -60,7 +60,6 @@ std::string secondsOf(int timeoutMs) {
 
 std::string quoted(const std::string& caption) { return "\"" + caption + "\""; }
 
-
 }  // namespace
 
 Client::Client(int timeoutMs) { setTimeout(timeoutMs); }
@@ -178,10 +177,8 @@ bool Client::postAndWait(HWND target, UINT msg, WPARAM wParam, const std::string
     // The post reached a live window, which is gone by the time the marker
     // arrives: handling what was posted destroyed it (WM_CLOSE, OK on a box),
     // which is the effect the script waits for.
-    case desktop::MarkerOutcome::NoWindow:
-      return true;
-    case desktop::MarkerOutcome::TimedOut:
-      break;
+    case desktop::MarkerOutcome::NoWindow: return true;
+    case desktop::MarkerOutcome::TimedOut: break;
   }
   return fail("timed out after " + secondsOf(timeoutMs_) + " waiting for " + what + " to be handled");
 }
@@ -248,7 +245,8 @@ bool Client::pressOk(const std::optional<std::string>& ownerCaption) {
 bool Client::saveShot(const std::string& caption, const std::string& pngPath) {
   HWND window = nullptr;
   if (!findWindow(caption, window)) return false;
-  if (!desktop::saveRemoteWindowPng(window, pngPath)) return fail("could not save " + quoted(caption) + " to " + pngPath);
+  if (!desktop::saveRemoteWindowPng(window, pngPath))
+    return fail("could not save " + quoted(caption) + " to " + pngPath);
   return true;
 }
 
@@ -266,9 +264,8 @@ bool Client::waitForTooltip(std::string& text) {
   std::string raw;
   const bool shown = retryUntil(timeoutMs_, [&] {
     const auto entries = desktop::listTopLevel();
-    const auto* entry = newest(entries, [](const auto& e) {
-      return e.visible && equalsIgnoringCase(e.className, kTooltipClass);
-    });
+    const auto* entry =
+        newest(entries, [](const auto& e) { return e.visible && equalsIgnoringCase(e.className, kTooltipClass); });
     return entry != nullptr && readText(entry->handle, raw) && !raw.empty();
   });
   if (!shown) return fail("timed out after " + secondsOf(timeoutMs_) + " waiting for a tooltip");

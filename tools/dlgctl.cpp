@@ -105,9 +105,7 @@ int run(dlgclient::Client& client, const CommandLine& line) {
   const std::string& name = w[0];
   const size_t args = w.size() - 1;
   int id = 0;
-  auto needs = [&](size_t count, bool withId) {
-    return args == count && (!withId || parseId(w[2], id));
-  };
+  auto needs = [&](size_t count, bool withId) { return args == count && (!withId || parseId(w[2], id)); };
   bool ok = false;
   if (name == "windows" && args == 0) {
     for (const auto& window : client.windows()) {

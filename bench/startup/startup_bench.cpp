@@ -55,8 +55,8 @@ bool startServer() {
     int devNull = open("/dev/null", O_RDWR);
     dup2(devNull, STDERR_FILENO);
     std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0",
-           "1280x1024x24", static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24",
+           static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
@@ -185,8 +185,8 @@ void printRatios() {
   auto memory = [](const Sample& s) { return static_cast<double>(s.rssKb); };
   double tarvokTime = column("tarvok", seconds), xcalcTime = column("xcalc", seconds);
   double tarvokRss = column("tarvok", memory), xcalcRss = column("xcalc", memory);
-  std::printf("\nmedian exec-to-map: tarvok %.1f ms, xcalc %.1f ms, ratio %.2f\n", tarvokTime * 1e3,
-              xcalcTime * 1e3, tarvokTime / xcalcTime);
+  std::printf("\nmedian exec-to-map: tarvok %.1f ms, xcalc %.1f ms, ratio %.2f\n", tarvokTime * 1e3, xcalcTime * 1e3,
+              tarvokTime / xcalcTime);
   std::printf("median VmRSS at map: tarvok %.0f kB, xcalc %.0f kB, ratio %.2f\n", tarvokRss, xcalcRss,
               tarvokRss / xcalcRss);
 }
@@ -200,9 +200,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   benchmark::RegisterBenchmark("StartupToMap/tarvok", measureStartup, std::string("tarvok"), calculatorPath())
-      ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kIterations);
-  benchmark::RegisterBenchmark("StartupToMap/xcalc", measureStartup, std::string("xcalc"), std::string("/usr/bin/xcalc"))
-      ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(kIterations);
+  benchmark::RegisterBenchmark("StartupToMap/xcalc", measureStartup, std::string("xcalc"),
+                               std::string("/usr/bin/xcalc"))
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(kIterations);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   printRatios();

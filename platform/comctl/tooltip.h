@@ -18,10 +18,10 @@
 namespace layer {
 
 struct Tool {
-  UINT flags = 0;      // TTF_*
+  UINT flags = 0;       // TTF_*
   HWND hwnd = nullptr;  // the window that gets TTN_NEEDTEXTA
-  UINT_PTR id = 0;     // with TTF_IDISHWND the tool's own window
-  Rect rect;           // the area in hwnd's client coordinates, without TTF_IDISHWND
+  UINT_PTR id = 0;      // with TTF_IDISHWND the tool's own window
+  Rect rect;            // the area in hwnd's client coordinates, without TTF_IDISHWND
   HINSTANCE instance = nullptr;
   bool askForText = false;  // LPSTR_TEXTCALLBACKA: asked afresh each time
   std::string text;         // the copied text otherwise

@@ -149,8 +149,10 @@ LRESULT deleteTool(TooltipState& state, LPARAM lParam) {
   for (size_t i = 0; i < state.tools.size(); ++i) {
     if (state.tools[i].hwnd != key.hwnd || state.tools[i].id != key.id) continue;
     const int index = static_cast<int>(i);
-    if (index == state.current) leaveTool(state);
-    else if (index < state.current) --state.current;
+    if (index == state.current)
+      leaveTool(state);
+    else if (index < state.current)
+      --state.current;
     state.tools.erase(state.tools.begin() + index);
     break;
   }
@@ -227,8 +229,10 @@ LRESULT CALLBACK tooltipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
   if (msg >= TTM_ACTIVATE && msg <= TTM_POP) return handleToolMessage(*state, msg, wParam, lParam);
   switch (msg) {
     case WM_TIMER:
-      if (wParam == kShowTimer) onShowTimer(hwnd);
-      else if (wParam == kPopTimer) onPopTimer(*state);
+      if (wParam == kShowTimer)
+        onShowTimer(hwnd);
+      else if (wParam == kPopTimer)
+        onPopTimer(*state);
       return 0;
     case WM_ERASEBKGND: return 1;  // the paint covers every pixel
     case WM_PAINT: paintTip(*state); return 0;

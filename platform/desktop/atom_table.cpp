@@ -84,8 +84,7 @@ UINT registerAtomInFile(const std::string& path, const char* name) {
       char number[16];
       std::snprintf(number, sizeof number, "%04X ", last + 1);
       std::string line = (text.empty() || text.back() == '\n' ? "" : "\n") + std::string(number) + name + "\n";
-      if (pwrite(fd, line.data(), line.size(), static_cast<off_t>(text.size())) ==
-          static_cast<ssize_t>(line.size())) {
+      if (pwrite(fd, line.data(), line.size(), static_cast<off_t>(text.size())) == static_cast<ssize_t>(line.size())) {
         atom = last + 1;
       }
     }

@@ -74,8 +74,7 @@ void ensureConnected() {
   std::string error;
   state.connected = joinDesktop(state, error);
   if (!state.connected) {
-    logDesktop("running without a desktop: " + error +
-               " (windows of other processes stay out of reach)");
+    logDesktop("running without a desktop: " + error + " (windows of other processes stay out of reach)");
     return;
   }
   static bool exitHandlerSet = false;

@@ -16,8 +16,7 @@ constexpr mode_t kPrivateMode = 0700;
 constexpr mode_t kOthersMask = 077;
 
 bool isSafeDisplayChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-         c == '-' || c == '_';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
 }
 
 // Creates one directory and checks it as described in the header.

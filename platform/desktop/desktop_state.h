@@ -18,7 +18,7 @@ struct DesktopState {
   int slot = 0;  // 0 without a desktop: handles are then only local
   uint32_t nextWindowNumber = 1;
   Endpoint endpoint;
-  std::map<HWND, StoredEntry> published;  // this process's top-level windows
+  std::map<HWND, StoredEntry> published;           // this process's top-level windows
   std::map<uint32_t, ReplyTarget> pendingMarkers;  // by marker number
   uint32_t nextMarker = 1;
   int waitLimitMs = -1;

@@ -211,8 +211,7 @@ bool Endpoint::writeFrame(const std::shared_ptr<Connection>& connection, const F
   return writeBytes(connection, encodeFrame(frame));
 }
 
-CallOutcome Endpoint::call(const std::string& peerPath, pid_t peerPid, Frame request, Frame& reply,
-                           int timeoutMs) {
+CallOutcome Endpoint::call(const std::string& peerPath, pid_t peerPid, Frame request, Frame& reply, int timeoutMs) {
   auto connection = connectTo(peerPath, peerPid);
   if (!connection) return CallOutcome::Unreachable;
   request.sequence = nextSequence_++;

@@ -34,8 +34,8 @@ Frame answerSend(const Frame& request) {
       logDesktop("refused message " + std::to_string(request.msg) + " from another process: it carries a pointer");
       return notDelivered();
     case Crossing::TextIn:
-      reply.lparam = static_cast<uint64_t>(
-          SendMessageA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(request.payload.c_str())));
+      reply.lparam =
+          static_cast<uint64_t>(SendMessageA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(request.payload.c_str())));
       return reply;
     case Crossing::TextOut: {
       const size_t room = request.wparam > kMaxPayload + 1 ? kMaxPayload + 1 : request.wparam;
@@ -45,8 +45,7 @@ Frame answerSend(const Frame& request) {
       reply.lparam = static_cast<uint64_t>(count);
       return reply;
     }
-    case Crossing::Plain:
-      break;
+    case Crossing::Plain: break;
   }
   reply.lparam = static_cast<uint64_t>(
       SendMessageA(hwnd, request.msg, static_cast<WPARAM>(request.wparam), static_cast<LPARAM>(request.lparam)));
@@ -105,22 +104,12 @@ class LocalService : public RequestServer {
         endpoint.answer(replyTo, reply);
         return;
       }
-      case FrameType::Post:
-        servePost(request);
-        return;
-      case FrameType::Marker:
-        return;  // served above
-      case FrameType::FindChild:
-        endpoint.answer(replyTo, answerFindChild(*window, request));
-        return;
-      case FrameType::Pointer:
-        endpoint.answer(replyTo, answerPointer(*window));
-        return;
-      case FrameType::Shot:
-        endpoint.answer(replyTo, answerShot(request));
-        return;
-      case FrameType::Reply:
-        return;  // the endpoint matched it already
+      case FrameType::Post: servePost(request); return;
+      case FrameType::Marker: return;  // served above
+      case FrameType::FindChild: endpoint.answer(replyTo, answerFindChild(*window, request)); return;
+      case FrameType::Pointer: endpoint.answer(replyTo, answerPointer(*window)); return;
+      case FrameType::Shot: endpoint.answer(replyTo, answerShot(request)); return;
+      case FrameType::Reply: return;  // the endpoint matched it already
     }
   }
 

@@ -116,8 +116,10 @@ int claimSlot(const std::string& desktop, std::string& error) {
     }
     claimed = slot;
   }
-  if (claimed != 0) writeLastClaimed(lockFd, claimed);
-  else if (error.empty()) error = "every process slot of the desktop is taken";
+  if (claimed != 0)
+    writeLastClaimed(lockFd, claimed);
+  else if (error.empty())
+    error = "every process slot of the desktop is taken";
   close(lockFd);  // also releases the lock
   return claimed;
 }

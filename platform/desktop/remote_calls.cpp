@@ -127,12 +127,9 @@ MarkerOutcome waitUntilHandled(HWND target, int timeoutMs) {
     case CallOutcome::Replied:
       if ((reply.flags & kReplyNotDelivered) != 0) return MarkerOutcome::NoWindow;
       return (reply.flags & kReplyModalShown) != 0 ? MarkerOutcome::ModalShown : MarkerOutcome::Handled;
-    case CallOutcome::PeerGone:
-      return MarkerOutcome::ProcessEnded;
-    case CallOutcome::TimedOut:
-      return MarkerOutcome::TimedOut;
-    case CallOutcome::Unreachable:
-      break;
+    case CallOutcome::PeerGone: return MarkerOutcome::ProcessEnded;
+    case CallOutcome::TimedOut: return MarkerOutcome::TimedOut;
+    case CallOutcome::Unreachable: break;
   }
   return MarkerOutcome::NoWindow;
 }

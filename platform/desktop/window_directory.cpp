@@ -87,9 +87,12 @@ bool readField(const std::string& line, StoredEntry& stored) {
   if (key == "pid" || key == "created" || key == "visible") {
     unsigned long long n = std::strtoull(value.c_str(), &end, 10);
     if (end == value.c_str() || *end != '\0') return false;
-    if (key == "pid") e.pid = static_cast<pid_t>(n);
-    else if (key == "created") stored.created = n;
-    else e.visible = n != 0;
+    if (key == "pid")
+      e.pid = static_cast<pid_t>(n);
+    else if (key == "created")
+      stored.created = n;
+    else
+      e.visible = n != 0;
     return true;
   }
   if (key == "class") return unescapeText(value, e.className);

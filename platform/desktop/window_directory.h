@@ -32,8 +32,6 @@ bool readWindowEntry(const std::string& desktop, HWND hwnd, StoredEntry& stored)
 std::vector<StoredEntry> listWindowEntries(const std::string& desktop);
 
 // The slot part of a handle (0 for handles that are not the desktop's).
-inline int slotOfHandle(uint64_t handle) {
-  return handle > 0xFFFFFFFFu ? 0 : static_cast<int>(handle >> 20);
-}
+inline int slotOfHandle(uint64_t handle) { return handle > 0xFFFFFFFFu ? 0 : static_cast<int>(handle >> 20); }
 
 }  // namespace layer::desktop

@@ -32,8 +32,8 @@ class Display {
   virtual void createWindow(Window& window, WindowRole role) = 0;
   virtual void destroyWindow(Window& window) = 0;
   virtual void showWindow(Window& window, bool visible) = 0;
-  virtual void setTitle(Window& window) = 0;      // from window.text
-  virtual void moveWindow(Window& window) = 0;    // from window.rect
+  virtual void setTitle(Window& window) = 0;    // from window.text
+  virtual void moveWindow(Window& window) = 0;  // from window.rect
   virtual void setIcon(Window& window, const uint32_t* argb, int width, int height) = 0;
 
   // Shows what changed in window.top->damage (then cleared by the caller).

@@ -21,36 +21,37 @@ constexpr double kBlendGamma = 1.25;
 constexpr int kLinearLevels = 4096;
 
 struct GammaTables {
-    std::array<uint16_t, 256> toLinear{};
-    std::array<uint8_t, kLinearLevels> fromLinear{};
-    GammaTables() {
-        for (int i = 0; i < 256; ++i)
-            toLinear[i] = static_cast<uint16_t>(std::lround(std::pow(i / 255.0, kBlendGamma) * (kLinearLevels - 1)));
-        for (int i = 0; i < kLinearLevels; ++i)
-            fromLinear[i] = static_cast<uint8_t>(std::lround(std::pow(i / double(kLinearLevels - 1), 1.0 / kBlendGamma) * 255));
-    }
+  std::array<uint16_t, 256> toLinear{};
+  std::array<uint8_t, kLinearLevels> fromLinear{};
+  GammaTables() {
+    for (int i = 0; i < 256; ++i)
+      toLinear[i] = static_cast<uint16_t>(std::lround(std::pow(i / 255.0, kBlendGamma) * (kLinearLevels - 1)));
+    for (int i = 0; i < kLinearLevels; ++i)
+      fromLinear[i] =
+          static_cast<uint8_t>(std::lround(std::pow(i / double(kLinearLevels - 1), 1.0 / kBlendGamma) * 255));
+  }
 };
 
 const GammaTables& gamma() {
-    static const GammaTables tables;
-    return tables;
+  static const GammaTables tables;
+  return tables;
 }
 
 unsigned blendChannel(unsigned under, unsigned over, unsigned coverage) {
-    const GammaTables& g = gamma();
-    const unsigned a = g.toLinear[under], b = g.toLinear[over];
-    return g.fromLinear[(a * (255 - coverage) + b * coverage + 127) / 255];
+  const GammaTables& g = gamma();
+  const unsigned a = g.toLinear[under], b = g.toLinear[over];
+  return g.fromLinear[(a * (255 - coverage) + b * coverage + 127) / 255];
 }
 
 Color blend(Color under, Color over, uint8_t coverage) {
-    if (coverage == 0) return under;
-    if (coverage == 255) return over;
-    return makeColor(blendChannel(redOf(under), redOf(over), coverage),
-                     blendChannel(greenOf(under), greenOf(over), coverage),
-                     blendChannel(blueOf(under), blueOf(over), coverage));
+  if (coverage == 0) return under;
+  if (coverage == 255) return over;
+  return makeColor(blendChannel(redOf(under), redOf(over), coverage),
+                   blendChannel(greenOf(under), greenOf(over), coverage),
+                   blendChannel(blueOf(under), blueOf(over), coverage));
 }
 
-} // namespace
+}  // namespace
 
 Canvas::Canvas(Surface& surface) : surface_(&surface), clip_(surface.bounds()) {}
 
@@ -60,25 +61,25 @@ Canvas::Canvas(Surface& surface, Point origin, Rect clip)
 void Canvas::setClip(Rect surfaceRect) { clip_ = surfaceRect.intersected(surface_->bounds()); }
 
 Rect Canvas::intersectClip(Rect clientRect) {
-    const Rect previous = clip_;
-    clip_ = clip_.intersected(clientRect.translated(origin_.x, origin_.y));
-    return previous;
+  const Rect previous = clip_;
+  clip_ = clip_.intersected(clientRect.translated(origin_.x, origin_.y));
+  return previous;
 }
 
 void Canvas::fillRect(Rect r, Color color) {
-    const Rect s = toSurface(r);
-    for (int y = s.top; y < s.bottom; ++y) {
-        uint32_t* row = surface_->row(y);
-        std::fill(row + s.left, row + s.right, color);
-    }
+  const Rect s = toSurface(r);
+  for (int y = s.top; y < s.bottom; ++y) {
+    uint32_t* row = surface_->row(y);
+    std::fill(row + s.left, row + s.right, color);
+  }
 }
 
 void Canvas::frameRect(Rect r, Color color) {
-    if (r.isEmpty()) return;
-    drawHLine(r.left, r.right, r.top, color);
-    drawHLine(r.left, r.right, r.bottom - 1, color);
-    drawVLine(r.left, r.top + 1, r.bottom - 1, color);
-    drawVLine(r.right - 1, r.top + 1, r.bottom - 1, color);
+  if (r.isEmpty()) return;
+  drawHLine(r.left, r.right, r.top, color);
+  drawHLine(r.left, r.right, r.bottom - 1, color);
+  drawVLine(r.left, r.top + 1, r.bottom - 1, color);
+  drawVLine(r.right - 1, r.top + 1, r.bottom - 1, color);
 }
 
 void Canvas::drawHLine(int x0, int x1, int y, Color color) { fillRect({x0, y, x1, y + 1}, color); }
@@ -88,57 +89,57 @@ void Canvas::drawVLine(int x, int y0, int y1, Color color) { fillRect({x, y0, x 
 void Canvas::setPixel(Point p, Color color) { fillRect({p.x, p.y, p.x + 1, p.y + 1}, color); }
 
 void Canvas::blendPixel(Point p, Color color, uint8_t coverage) {
-    const Point s{p.x + origin_.x, p.y + origin_.y};
-    if (!clip_.contains(s)) return;
-    uint32_t& px = surface_->row(s.y)[s.x];
-    px = blend(px, color, coverage);
+  const Point s{p.x + origin_.x, p.y + origin_.y};
+  if (!clip_.contains(s)) return;
+  uint32_t& px = surface_->row(s.y)[s.x];
+  px = blend(px, color, coverage);
 }
 
 Color Canvas::pixel(Point p) const { return surface_->pixel(p.x + origin_.x, p.y + origin_.y); }
 
 void Canvas::invertRect(Rect r) {
-    const Rect s = toSurface(r);
-    for (int y = s.top; y < s.bottom; ++y) {
-        uint32_t* row = surface_->row(y);
-        for (int x = s.left; x < s.right; ++x) row[x] ^= kInvertMask;
-    }
+  const Rect s = toSurface(r);
+  for (int y = s.top; y < s.bottom; ++y) {
+    uint32_t* row = surface_->row(y);
+    for (int x = s.left; x < s.right; ++x) row[x] ^= kInvertMask;
+  }
 }
 
 void Canvas::drawFocusRect(Rect r) {
-    if (r.isEmpty()) return;
-    // Alternate pixels by their surface position, so neighbouring frames line
-    // up and each pixel of the frame is visited exactly once.
-    auto dot = [this](int x, int y) {
-        const Point s{x + origin_.x, y + origin_.y};
-        if (((s.x + s.y) & 1) == 0 && clip_.contains(s)) surface_->row(s.y)[s.x] ^= kInvertMask;
-    };
-    for (int x = r.left; x < r.right; ++x) dot(x, r.top);
-    if (r.height() > 1)
-        for (int x = r.left; x < r.right; ++x) dot(x, r.bottom - 1);
-    for (int y = r.top + 1; y < r.bottom - 1; ++y) {
-        dot(r.left, y);
-        if (r.width() > 1) dot(r.right - 1, y);
-    }
+  if (r.isEmpty()) return;
+  // Alternate pixels by their surface position, so neighbouring frames line
+  // up and each pixel of the frame is visited exactly once.
+  auto dot = [this](int x, int y) {
+    const Point s{x + origin_.x, y + origin_.y};
+    if (((s.x + s.y) & 1) == 0 && clip_.contains(s)) surface_->row(s.y)[s.x] ^= kInvertMask;
+  };
+  for (int x = r.left; x < r.right; ++x) dot(x, r.top);
+  if (r.height() > 1)
+    for (int x = r.left; x < r.right; ++x) dot(x, r.bottom - 1);
+  for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+    dot(r.left, y);
+    if (r.width() > 1) dot(r.right - 1, y);
+  }
 }
 
 void Canvas::blit(const Surface& src, Rect srcRect, Point dst) {
-    // Clip the destination in surface space first, then pull the source rectangle in to match.
-    const Rect wanted = Rect::fromPointSize(dst, srcRect.size()).translated(origin_.x, origin_.y);
-    const Rect to = wanted.intersected(clip_);
-    if (to.isEmpty()) return;
-    const Rect from = to.translated(srcRect.left - wanted.left, srcRect.top - wanted.top);
-    surface_->copyFrom(src, from, to.topLeft());
+  // Clip the destination in surface space first, then pull the source rectangle in to match.
+  const Rect wanted = Rect::fromPointSize(dst, srcRect.size()).translated(origin_.x, origin_.y);
+  const Rect to = wanted.intersected(clip_);
+  if (to.isEmpty()) return;
+  const Rect from = to.translated(srcRect.left - wanted.left, srcRect.top - wanted.top);
+  surface_->copyFrom(src, from, to.topLeft());
 }
 
 void Canvas::drawGlyph(const Glyph& glyph, Point pen, Color color) {
-    const Rect box = Rect::fromPointSize({pen.x + glyph.left, pen.y - glyph.top}, {glyph.width, glyph.height});
-    const Rect s = toSurface(box);
-    const int dx = box.left + origin_.x, dy = box.top + origin_.y;
-    for (int y = s.top; y < s.bottom; ++y) {
-        uint32_t* row = surface_->row(y);
-        const uint8_t* cov = glyph.coverage.data() + static_cast<size_t>(y - dy) * glyph.width;
-        for (int x = s.left; x < s.right; ++x) row[x] = blend(row[x], color, cov[x - dx]);
-    }
+  const Rect box = Rect::fromPointSize({pen.x + glyph.left, pen.y - glyph.top}, {glyph.width, glyph.height});
+  const Rect s = toSurface(box);
+  const int dx = box.left + origin_.x, dy = box.top + origin_.y;
+  for (int y = s.top; y < s.bottom; ++y) {
+    uint32_t* row = surface_->row(y);
+    const uint8_t* cov = glyph.coverage.data() + static_cast<size_t>(y - dy) * glyph.width;
+    for (int x = s.left; x < s.right; ++x) row[x] = blend(row[x], color, cov[x - dx]);
+  }
 }
 
-} // namespace layer
+}  // namespace layer

@@ -20,18 +20,18 @@ struct Glyph;
 
 // DrawText's format flags, with DrawText's values.
 struct TextFormat {
-    static constexpr unsigned Left = 0x0;
-    static constexpr unsigned Center = 0x1;
-    static constexpr unsigned Right = 0x2;
-    static constexpr unsigned VCenter = 0x4;
-    static constexpr unsigned Bottom = 0x8;
-    static constexpr unsigned WordBreak = 0x10;
-    static constexpr unsigned SingleLine = 0x20;
-    static constexpr unsigned ExpandTabs = 0x40;
-    static constexpr unsigned NoClip = 0x100;
-    static constexpr unsigned CalcRect = 0x400;
-    static constexpr unsigned NoPrefix = 0x800;
-    static constexpr unsigned HidePrefix = 0x100000;
+  static constexpr unsigned Left = 0x0;
+  static constexpr unsigned Center = 0x1;
+  static constexpr unsigned Right = 0x2;
+  static constexpr unsigned VCenter = 0x4;
+  static constexpr unsigned Bottom = 0x8;
+  static constexpr unsigned WordBreak = 0x10;
+  static constexpr unsigned SingleLine = 0x20;
+  static constexpr unsigned ExpandTabs = 0x40;
+  static constexpr unsigned NoClip = 0x100;
+  static constexpr unsigned CalcRect = 0x400;
+  static constexpr unsigned NoPrefix = 0x800;
+  static constexpr unsigned HidePrefix = 0x100000;
 };
 
 // How text is inked: Disabled is the classic embossed grey (white offset by
@@ -46,65 +46,65 @@ Size measureText(std::string_view text, const Font& font, unsigned format, int w
 Rect calcTextRect(Rect box, std::string_view text, const Font& font, unsigned format);
 
 class Canvas {
-public:
-    // Whole surface, origin at its top-left.
-    explicit Canvas(Surface& surface);
-    Canvas(Surface& surface, Point origin, Rect clip);
+ public:
+  // Whole surface, origin at its top-left.
+  explicit Canvas(Surface& surface);
+  Canvas(Surface& surface, Point origin, Rect clip);
 
-    Surface& surface() const { return *surface_; }
-    Point origin() const { return origin_; }
-    void setOrigin(Point origin) { origin_ = origin; }
-    // The clip in surface coordinates, always inside the surface.
-    Rect clip() const { return clip_; }
-    void setClip(Rect surfaceRect);
-    // Narrows the clip to a rectangle in client coordinates; returns the old clip
-    // so the caller can put it back with setClip().
-    Rect intersectClip(Rect clientRect);
-    // The clip expressed in client coordinates.
-    Rect clientClip() const { return clip_.translated(-origin_.x, -origin_.y); }
+  Surface& surface() const { return *surface_; }
+  Point origin() const { return origin_; }
+  void setOrigin(Point origin) { origin_ = origin; }
+  // The clip in surface coordinates, always inside the surface.
+  Rect clip() const { return clip_; }
+  void setClip(Rect surfaceRect);
+  // Narrows the clip to a rectangle in client coordinates; returns the old clip
+  // so the caller can put it back with setClip().
+  Rect intersectClip(Rect clientRect);
+  // The clip expressed in client coordinates.
+  Rect clientClip() const { return clip_.translated(-origin_.x, -origin_.y); }
 
-    void fillRect(Rect r, Color color);
-    // A 1-pixel frame just inside r.
-    void frameRect(Rect r, Color color);
-    // Pixels x0 .. x1-1 on row y, and y0 .. y1-1 in column x.
-    void drawHLine(int x0, int x1, int y, Color color);
-    void drawVLine(int x, int y0, int y1, Color color);
-    void setPixel(Point p, Color color);
-    // Mixes color over the pixel by coverage (0 keeps it, 255 replaces it).
-    void blendPixel(Point p, Color color, uint8_t coverage);
-    Color pixel(Point p) const; // black outside the surface
-    // Inverts every pixel r covers (selection in an edit, caret).
-    void invertRect(Rect r);
+  void fillRect(Rect r, Color color);
+  // A 1-pixel frame just inside r.
+  void frameRect(Rect r, Color color);
+  // Pixels x0 .. x1-1 on row y, and y0 .. y1-1 in column x.
+  void drawHLine(int x0, int x1, int y, Color color);
+  void drawVLine(int x, int y0, int y1, Color color);
+  void setPixel(Point p, Color color);
+  // Mixes color over the pixel by coverage (0 keeps it, 255 replaces it).
+  void blendPixel(Point p, Color color, uint8_t coverage);
+  Color pixel(Point p) const;  // black outside the surface
+  // Inverts every pixel r covers (selection in an edit, caret).
+  void invertRect(Rect r);
 
-    // The classic dotted focus rectangle: every other pixel of the frame is
-    // inverted, so drawing it twice erases it.
-    void drawFocusRect(Rect r);
+  // The classic dotted focus rectangle: every other pixel of the frame is
+  // inverted, so drawing it twice erases it.
+  void drawFocusRect(Rect r);
 
-    // Copies src's srcRect (source coordinates) with its top-left at dst.
-    void blit(const Surface& src, Rect srcRect, Point dst);
+  // Copies src's srcRect (source coordinates) with its top-left at dst.
+  void blit(const Surface& src, Rect srcRect, Point dst);
 
-    // DrawText: lays the Windows-1252 text out in box and inks it. Returns the
-    // height of the text; with TextFormat::CalcRect nothing is drawn. Unless
-    // NoClip is given, ink stays inside box as well as inside the clip.
-    int drawText(Rect box, std::string_view text, const Font& font, Color color, unsigned format,
-                 TextLook look = TextLook::Normal);
-    // Shorthand for drawText(..., TextLook::Disabled).
-    int drawDisabledText(Rect box, std::string_view text, const Font& font, unsigned format) {
-        return drawText(box, text, font, colors::grayText, format, TextLook::Disabled);
-    }
-    // One run of text, no formatting at all, the cell's top-left at topLeft
-    // (edit controls position their text and caret themselves with this).
-    void drawString(Point topLeft, std::string_view text, const Font& font, Color color);
+  // DrawText: lays the Windows-1252 text out in box and inks it. Returns the
+  // height of the text; with TextFormat::CalcRect nothing is drawn. Unless
+  // NoClip is given, ink stays inside box as well as inside the clip.
+  int drawText(Rect box, std::string_view text, const Font& font, Color color, unsigned format,
+               TextLook look = TextLook::Normal);
+  // Shorthand for drawText(..., TextLook::Disabled).
+  int drawDisabledText(Rect box, std::string_view text, const Font& font, unsigned format) {
+    return drawText(box, text, font, colors::grayText, format, TextLook::Disabled);
+  }
+  // One run of text, no formatting at all, the cell's top-left at topLeft
+  // (edit controls position their text and caret themselves with this).
+  void drawString(Point topLeft, std::string_view text, const Font& font, Color color);
 
-private:
-    // Inks one glyph with its pen position (baseline) at pen, client coordinates.
-    void drawGlyph(const Glyph& glyph, Point pen, Color color);
-    void drawTextLines(Rect box, std::string_view text, const Font& font, Color color, unsigned format, int top);
-    Rect toSurface(Rect r) const { return r.translated(origin_.x, origin_.y).intersected(clip_); }
+ private:
+  // Inks one glyph with its pen position (baseline) at pen, client coordinates.
+  void drawGlyph(const Glyph& glyph, Point pen, Color color);
+  void drawTextLines(Rect box, std::string_view text, const Font& font, Color color, unsigned format, int top);
+  Rect toSurface(Rect r) const { return r.translated(origin_.x, origin_.y).intersected(clip_); }
 
-    Surface* surface_;
-    Point origin_;
-    Rect clip_;
+  Surface* surface_;
+  Point origin_;
+  Rect clip_;
 };
 
-} // namespace layer
+}  // namespace layer

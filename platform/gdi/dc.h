@@ -29,10 +29,10 @@ Canvas* canvasOfDC(HDC hdc);
 // The text state of a DC (SetTextColor, SetBkColor, SetBkMode and the font
 // TextOutA uses); null for an unknown handle.
 struct DcTextState {
-    Color textColor = colors::black;
-    Color backgroundColor = colors::white;
-    int backgroundMode = OPAQUE;
-    const Font* font = nullptr; // null: the dialog default font
+  Color textColor = colors::black;
+  Color backgroundColor = colors::white;
+  int backgroundMode = OPAQUE;
+  const Font* font = nullptr;  // null: the dialog default font
 };
 DcTextState* textStateOfDC(HDC hdc);
 
@@ -47,4 +47,4 @@ HBRUSH sysColorBrush(int index);
 HBITMAP createBitmap(Surface surface);
 Surface* surfaceOfBitmap(HBITMAP bitmap);
 
-} // namespace layer
+}  // namespace layer

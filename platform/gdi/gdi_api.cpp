@@ -12,157 +12,158 @@ using namespace layer;
 
 namespace {
 
-constexpr COLORREF kInvalidColor = 0xFFFFFFFF; // CLR_INVALID
+constexpr COLORREF kInvalidColor = 0xFFFFFFFF;  // CLR_INVALID
 // Bitmaps are kept at the depth of every surface: 32 bits, one plane.
 constexpr WORD kBitsPerPixel = 32;
 constexpr int kBytesPerPixel = kBitsPerPixel / 8;
 
 // A DC is still "using" a brush or bitmap while it is selected there.
 bool isSelectedAnywhere(const GdiObject* object) {
-    if (object->objectKind == ObjectKind::Bitmap) return static_cast<const BitmapObject*>(object)->selectedInto != nullptr;
-    return false;
+  if (object->objectKind == ObjectKind::Bitmap)
+    return static_cast<const BitmapObject*>(object)->selectedInto != nullptr;
+  return false;
 }
 
 HGDIOBJ selectBitmap(DeviceContextObject& dc, BitmapObject& bitmap) {
-    // Only memory DCs take bitmaps, and a bitmap lives in one DC at a time.
-    if (dc.dcKind != DcKind::Memory) return nullptr;
-    if (!bitmap.stock && bitmap.selectedInto && bitmap.selectedInto != &dc) return nullptr;
-    BitmapObject* previous = dc.bitmap;
-    if (previous && !previous->stock) previous->selectedInto = nullptr;
-    dc.bitmap = &bitmap;
-    if (!bitmap.stock) bitmap.selectedInto = &dc;
-    dc.canvas = Canvas(bitmap.surface);
-    return previous;
+  // Only memory DCs take bitmaps, and a bitmap lives in one DC at a time.
+  if (dc.dcKind != DcKind::Memory) return nullptr;
+  if (!bitmap.stock && bitmap.selectedInto && bitmap.selectedInto != &dc) return nullptr;
+  BitmapObject* previous = dc.bitmap;
+  if (previous && !previous->stock) previous->selectedInto = nullptr;
+  dc.bitmap = &bitmap;
+  if (!bitmap.stock) bitmap.selectedInto = &dc;
+  dc.canvas = Canvas(bitmap.surface);
+  return previous;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
 HDC WINAPI CreateCompatibleDC(HDC hdc) {
-    if (hdc && !objectAs<DeviceContextObject>(hdc)) return nullptr;
-    return toHandle<HDC>(newMemoryDC());
+  if (hdc && !objectAs<DeviceContextObject>(hdc)) return nullptr;
+  return toHandle<HDC>(newMemoryDC());
 }
 
 BOOL WINAPI DeleteDC(HDC hdc) {
-    DeviceContextObject* dc = objectAs<DeviceContextObject>(hdc);
-    // Paint DCs belong to EndPaint / ReleaseDC.
-    if (!dc || dc->dcKind != DcKind::Memory) return FALSE;
-    // The selected bitmap survives its DC and may be selected elsewhere afterwards.
-    if (dc->bitmap && !dc->bitmap->stock) dc->bitmap->selectedInto = nullptr;
-    removeObject(dc);
-    return TRUE;
+  DeviceContextObject* dc = objectAs<DeviceContextObject>(hdc);
+  // Paint DCs belong to EndPaint / ReleaseDC.
+  if (!dc || dc->dcKind != DcKind::Memory) return FALSE;
+  // The selected bitmap survives its DC and may be selected elsewhere afterwards.
+  if (dc->bitmap && !dc->bitmap->stock) dc->bitmap->selectedInto = nullptr;
+  removeObject(dc);
+  return TRUE;
 }
 
 HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
-    DeviceContextObject* dc = objectAs<DeviceContextObject>(hdc);
-    if (!dc) return nullptr;
-    if (BitmapObject* bitmap = objectAs<BitmapObject>(h)) return selectBitmap(*dc, *bitmap);
-    if (BrushObject* brush = objectAs<BrushObject>(h)) {
-        BrushObject* previous = dc->brush;
-        dc->brush = brush;
-        return previous;
-    }
-    return nullptr;
+  DeviceContextObject* dc = objectAs<DeviceContextObject>(hdc);
+  if (!dc) return nullptr;
+  if (BitmapObject* bitmap = objectAs<BitmapObject>(h)) return selectBitmap(*dc, *bitmap);
+  if (BrushObject* brush = objectAs<BrushObject>(h)) {
+    BrushObject* previous = dc->brush;
+    dc->brush = brush;
+    return previous;
+  }
+  return nullptr;
 }
 
 int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
-    const BitmapObject* bitmap = objectAs<BitmapObject>(h);
-    if (!bitmap) return 0;
-    if (!pv) return static_cast<int>(sizeof(BITMAP));
-    if (c < static_cast<int>(sizeof(BITMAP))) return 0;
-    BITMAP record;
-    std::memset(&record, 0, sizeof record);
-    record.bmType = 0;
-    record.bmWidth = bitmap->surface.width();
-    record.bmHeight = bitmap->surface.height();
-    record.bmWidthBytes = bitmap->surface.width() * kBytesPerPixel;
-    record.bmPlanes = 1;
-    record.bmBitsPixel = kBitsPerPixel;
-    // As for any device-dependent bitmap, the bits are not handed out.
-    record.bmBits = nullptr;
-    std::memcpy(pv, &record, sizeof record);
-    return static_cast<int>(sizeof record);
+  const BitmapObject* bitmap = objectAs<BitmapObject>(h);
+  if (!bitmap) return 0;
+  if (!pv) return static_cast<int>(sizeof(BITMAP));
+  if (c < static_cast<int>(sizeof(BITMAP))) return 0;
+  BITMAP record;
+  std::memset(&record, 0, sizeof record);
+  record.bmType = 0;
+  record.bmWidth = bitmap->surface.width();
+  record.bmHeight = bitmap->surface.height();
+  record.bmWidthBytes = bitmap->surface.width() * kBytesPerPixel;
+  record.bmPlanes = 1;
+  record.bmBitsPixel = kBitsPerPixel;
+  // As for any device-dependent bitmap, the bits are not handed out.
+  record.bmBits = nullptr;
+  std::memcpy(pv, &record, sizeof record);
+  return static_cast<int>(sizeof record);
 }
 
 BOOL WINAPI DeleteObject(HGDIOBJ ho) {
-    GdiObject* object = findObject(ho);
-    if (!object || object->objectKind == ObjectKind::DeviceContext) return FALSE;
-    if (object->stock) return TRUE; // deleting a stock object is allowed and does nothing
-    // An object still selected into a DC stays, as Win32 refuses to delete it.
-    if (isSelectedAnywhere(object)) return FALSE;
-    if (object->objectKind == ObjectKind::Brush && brushSelectedInSomeDC(static_cast<BrushObject*>(object))) return FALSE;
-    removeObject(object);
-    return TRUE;
+  GdiObject* object = findObject(ho);
+  if (!object || object->objectKind == ObjectKind::DeviceContext) return FALSE;
+  if (object->stock) return TRUE;  // deleting a stock object is allowed and does nothing
+  // An object still selected into a DC stays, as Win32 refuses to delete it.
+  if (isSelectedAnywhere(object)) return FALSE;
+  if (object->objectKind == ObjectKind::Brush && brushSelectedInSomeDC(static_cast<BrushObject*>(object))) return FALSE;
+  removeObject(object);
+  return TRUE;
 }
 
 HGDIOBJ WINAPI GetStockObject(int i) { return stockBrushObject(i); }
 
 BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop) {
-    DeviceContextObject* dst = objectAs<DeviceContextObject>(hdc);
-    DeviceContextObject* src = objectAs<DeviceContextObject>(hdcSrc);
-    if (!dst || !src || rop != SRCCOPY) return FALSE;
-    if (cx <= 0 || cy <= 0) return TRUE;
-    // Source coordinates are the source DC's logical ones: shift by its origin.
-    const Point srcOrigin = src->canvas.origin();
-    const Rect from = Rect::fromPointSize({x1 + srcOrigin.x, y1 + srcOrigin.y}, {cx, cy});
-    // Surface::copyFrom copies overlapping areas of one surface correctly, so a
-    // DC may blit onto itself.
-    dst->canvas.blit(src->canvas.surface(), from, {x, y});
-    return TRUE;
+  DeviceContextObject* dst = objectAs<DeviceContextObject>(hdc);
+  DeviceContextObject* src = objectAs<DeviceContextObject>(hdcSrc);
+  if (!dst || !src || rop != SRCCOPY) return FALSE;
+  if (cx <= 0 || cy <= 0) return TRUE;
+  // Source coordinates are the source DC's logical ones: shift by its origin.
+  const Point srcOrigin = src->canvas.origin();
+  const Rect from = Rect::fromPointSize({x1 + srcOrigin.x, y1 + srcOrigin.y}, {cx, cy});
+  // Surface::copyFrom copies overlapping areas of one surface correctly, so a
+  // DC may blit onto itself.
+  dst->canvas.blit(src->canvas.surface(), from, {x, y});
+  return TRUE;
 }
 
 HBITMAP WINAPI LoadBitmapA(HINSTANCE, LPCSTR lpBitmapName) {
-    // Resources are the program's own; the instance handle names no other module here.
-    const ResourceEntry* entry = findResource(lpBitmapName, MAKEINTRESOURCEA(kResourceTypeBitmap));
-    if (!entry) return nullptr;
-    DecodedImage image;
-    if (!decodeDib(entry->data, entry->size, image)) return nullptr;
-    Surface surface(image.width, image.height);
-    for (int y = 0; y < image.height; ++y) {
-        uint32_t* row = surface.row(y);
-        const uint32_t* in = image.pixels.data() + static_cast<size_t>(y) * image.width;
-        for (int x = 0; x < image.width; ++x) row[x] = in[x] & 0x00FFFFFF; // drop alpha
-    }
-    return createBitmap(std::move(surface));
+  // Resources are the program's own; the instance handle names no other module here.
+  const ResourceEntry* entry = findResource(lpBitmapName, MAKEINTRESOURCEA(kResourceTypeBitmap));
+  if (!entry) return nullptr;
+  DecodedImage image;
+  if (!decodeDib(entry->data, entry->size, image)) return nullptr;
+  Surface surface(image.width, image.height);
+  for (int y = 0; y < image.height; ++y) {
+    uint32_t* row = surface.row(y);
+    const uint32_t* in = image.pixels.data() + static_cast<size_t>(y) * image.width;
+    for (int x = 0; x < image.width; ++x) row[x] = in[x] & 0x00FFFFFF;  // drop alpha
+  }
+  return createBitmap(std::move(surface));
 }
 
 HBRUSH WINAPI CreateSolidBrush(COLORREF color) { return toHandle<HBRUSH>(newSolidBrush(colorFromColorref(color))); }
 
 COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
-    DcTextState* state = textStateOfDC(hdc);
-    if (!state) return kInvalidColor;
-    const COLORREF previous = colorrefFromColor(state->textColor);
-    state->textColor = colorFromColorref(color);
-    return previous;
+  DcTextState* state = textStateOfDC(hdc);
+  if (!state) return kInvalidColor;
+  const COLORREF previous = colorrefFromColor(state->textColor);
+  state->textColor = colorFromColorref(color);
+  return previous;
 }
 
 COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
-    DcTextState* state = textStateOfDC(hdc);
-    if (!state) return kInvalidColor;
-    const COLORREF previous = colorrefFromColor(state->backgroundColor);
-    state->backgroundColor = colorFromColorref(color);
-    return previous;
+  DcTextState* state = textStateOfDC(hdc);
+  if (!state) return kInvalidColor;
+  const COLORREF previous = colorrefFromColor(state->backgroundColor);
+  state->backgroundColor = colorFromColorref(color);
+  return previous;
 }
 
 int WINAPI SetBkMode(HDC hdc, int mode) {
-    DcTextState* state = textStateOfDC(hdc);
-    if (!state || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-    const int previous = state->backgroundMode;
-    state->backgroundMode = mode;
-    return previous;
+  DcTextState* state = textStateOfDC(hdc);
+  if (!state || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
+  const int previous = state->backgroundMode;
+  state->backgroundMode = mode;
+  return previous;
 }
 
 BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
-    Canvas* canvas = canvasOfDC(hdc);
-    const DcTextState* state = textStateOfDC(hdc);
-    if (!canvas || (!lpString && c > 0) || c < 0) return FALSE;
-    const Font& font = state->font ? *state->font : Font::defaultGui();
-    const std::string_view text(lpString ? lpString : "", static_cast<size_t>(c));
-    if (state->backgroundMode == OPAQUE)
-        canvas->fillRect(Rect::fromPointSize({x, y}, {font.textWidth(text), font.height()}), state->backgroundColor);
-    canvas->drawString({x, y}, text, font, state->textColor);
-    return TRUE;
+  Canvas* canvas = canvasOfDC(hdc);
+  const DcTextState* state = textStateOfDC(hdc);
+  if (!canvas || (!lpString && c > 0) || c < 0) return FALSE;
+  const Font& font = state->font ? *state->font : Font::defaultGui();
+  const std::string_view text(lpString ? lpString : "", static_cast<size_t>(c));
+  if (state->backgroundMode == OPAQUE)
+    canvas->fillRect(Rect::fromPointSize({x, y}, {font.textWidth(text), font.height()}), state->backgroundColor);
+  canvas->drawString({x, y}, text, font, state->textColor);
+  return TRUE;
 }
 
-} // extern "C"
+}  // extern "C"

@@ -13,133 +13,134 @@ namespace layer {
 
 namespace {
 
-constexpr int kStockBrushCount = 6; // WHITE_BRUSH .. NULL_BRUSH
+constexpr int kStockBrushCount = 6;  // WHITE_BRUSH .. NULL_BRUSH
 constexpr Color kStockBrushColors[kStockBrushCount] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000, 0};
 constexpr int kNullBrush = 5;
 constexpr int kSysColorCount = 31;
 
 std::unordered_map<const void*, std::unique_ptr<GdiObject>>& table() {
-    static std::unordered_map<const void*, std::unique_ptr<GdiObject>> objects;
-    return objects;
+  static std::unordered_map<const void*, std::unique_ptr<GdiObject>> objects;
+  return objects;
 }
 
 template <typename T>
 T* addObject(std::unique_ptr<T> object) {
-    T* raw = object.get();
-    table().emplace(raw, std::move(object));
-    return raw;
+  T* raw = object.get();
+  table().emplace(raw, std::move(object));
+  return raw;
 }
 
 // The 1 x 1 bitmap every new memory DC starts with; shared, never deleted.
 BitmapObject* defaultBitmap() {
-    static BitmapObject* bitmap = [] {
-        auto b = std::make_unique<BitmapObject>();
-        b->stock = true;
-        b->surface.resize(1, 1, colors::black);
-        return addObject(std::move(b));
-    }();
-    return bitmap;
+  static BitmapObject* bitmap = [] {
+    auto b = std::make_unique<BitmapObject>();
+    b->stock = true;
+    b->surface.resize(1, 1, colors::black);
+    return addObject(std::move(b));
+  }();
+  return bitmap;
 }
 
 BrushObject* stockBrush(int index) {
-    static BrushObject* brushes[kStockBrushCount] = {};
-    if (!brushes[index]) {
-        auto b = std::make_unique<BrushObject>();
-        b->stock = true;
-        b->color = kStockBrushColors[index];
-        b->hollow = index == kNullBrush;
-        brushes[index] = addObject(std::move(b));
-    }
-    return brushes[index];
+  static BrushObject* brushes[kStockBrushCount] = {};
+  if (!brushes[index]) {
+    auto b = std::make_unique<BrushObject>();
+    b->stock = true;
+    b->color = kStockBrushColors[index];
+    b->hollow = index == kNullBrush;
+    brushes[index] = addObject(std::move(b));
+  }
+  return brushes[index];
 }
 
-} // namespace
+}  // namespace
 
 GdiObject* findObject(const void* handle) {
-    if (!handle) return nullptr;
-    auto it = table().find(handle);
-    return it == table().end() ? nullptr : it->second.get();
+  if (!handle) return nullptr;
+  auto it = table().find(handle);
+  return it == table().end() ? nullptr : it->second.get();
 }
 
 void removeObject(GdiObject* object) { table().erase(object); }
 
 bool brushSelectedInSomeDC(const BrushObject* brush) {
-    for (const auto& [handle, object] : table()) {
-        if (object->objectKind == ObjectKind::DeviceContext && static_cast<const DeviceContextObject*>(object.get())->brush == brush)
-            return true;
-    }
-    return false;
+  for (const auto& [handle, object] : table()) {
+    if (object->objectKind == ObjectKind::DeviceContext &&
+        static_cast<const DeviceContextObject*>(object.get())->brush == brush)
+      return true;
+  }
+  return false;
 }
 
 DeviceContextObject::DeviceContextObject(DcKind kind, const Canvas& c) : GdiObject(typeTag), dcKind(kind), canvas(c) {
-    brush = stockBrush(0);
+  brush = stockBrush(0);
 }
 
 DeviceContextObject* newMemoryDC() {
-    BitmapObject* bitmap = defaultBitmap();
-    auto dc = std::make_unique<DeviceContextObject>(DcKind::Memory, Canvas(bitmap->surface));
-    dc->bitmap = bitmap;
-    return addObject(std::move(dc));
+  BitmapObject* bitmap = defaultBitmap();
+  auto dc = std::make_unique<DeviceContextObject>(DcKind::Memory, Canvas(bitmap->surface));
+  dc->bitmap = bitmap;
+  return addObject(std::move(dc));
 }
 
 HDC createPaintDC(const Canvas& canvas) {
-    return toHandle<HDC>(addObject(std::make_unique<DeviceContextObject>(DcKind::Paint, canvas)));
+  return toHandle<HDC>(addObject(std::make_unique<DeviceContextObject>(DcKind::Paint, canvas)));
 }
 
 void releasePaintDC(HDC hdc) {
-    DeviceContextObject* dc = objectAs<DeviceContextObject>(hdc);
-    if (dc && dc->dcKind == DcKind::Paint) removeObject(dc);
+  DeviceContextObject* dc = objectAs<DeviceContextObject>(hdc);
+  if (dc && dc->dcKind == DcKind::Paint) removeObject(dc);
 }
 
 Canvas* canvasOfDC(HDC hdc) {
-    DeviceContextObject* dc = objectAs<DeviceContextObject>(hdc);
-    return dc ? &dc->canvas : nullptr;
+  DeviceContextObject* dc = objectAs<DeviceContextObject>(hdc);
+  return dc ? &dc->canvas : nullptr;
 }
 
 DcTextState* textStateOfDC(HDC hdc) {
-    DeviceContextObject* dc = objectAs<DeviceContextObject>(hdc);
-    return dc ? &dc->text : nullptr;
+  DeviceContextObject* dc = objectAs<DeviceContextObject>(hdc);
+  return dc ? &dc->text : nullptr;
 }
 
 bool colorOfBrush(HBRUSH brush, Color& color) {
-    BrushObject* b = objectAs<BrushObject>(brush);
-    if (!b || b->hollow) return false;
-    color = b->color;
-    return true;
+  BrushObject* b = objectAs<BrushObject>(brush);
+  if (!b || b->hollow) return false;
+  color = b->color;
+  return true;
 }
 
 HBRUSH sysColorBrush(int index) {
-    static BrushObject* brushes[kSysColorCount] = {};
-    if (index < 0 || index >= kSysColorCount) return nullptr;
-    if (!brushes[index]) {
-        auto b = std::make_unique<BrushObject>();
-        b->stock = true;
-        b->color = sysColor(index);
-        brushes[index] = addObject(std::move(b));
-    }
-    return toHandle<HBRUSH>(brushes[index]);
+  static BrushObject* brushes[kSysColorCount] = {};
+  if (index < 0 || index >= kSysColorCount) return nullptr;
+  if (!brushes[index]) {
+    auto b = std::make_unique<BrushObject>();
+    b->stock = true;
+    b->color = sysColor(index);
+    brushes[index] = addObject(std::move(b));
+  }
+  return toHandle<HBRUSH>(brushes[index]);
 }
 
 HBITMAP createBitmap(Surface surface) {
-    auto b = std::make_unique<BitmapObject>();
-    b->surface = std::move(surface);
-    return toHandle<HBITMAP>(addObject(std::move(b)));
+  auto b = std::make_unique<BitmapObject>();
+  b->surface = std::move(surface);
+  return toHandle<HBITMAP>(addObject(std::move(b)));
 }
 
 Surface* surfaceOfBitmap(HBITMAP bitmap) {
-    BitmapObject* b = objectAs<BitmapObject>(bitmap);
-    return b ? &b->surface : nullptr;
+  BitmapObject* b = objectAs<BitmapObject>(bitmap);
+  return b ? &b->surface : nullptr;
 }
 
 BrushObject* newSolidBrush(Color color) {
-    auto b = std::make_unique<BrushObject>();
-    b->color = color;
-    return addObject(std::move(b));
+  auto b = std::make_unique<BrushObject>();
+  b->color = color;
+  return addObject(std::move(b));
 }
 
 BrushObject* stockBrushObject(int index) {
-    if (index < 0 || index >= kStockBrushCount) return nullptr;
-    return stockBrush(index);
+  if (index < 0 || index >= kStockBrushCount) return nullptr;
+  return stockBrush(index);
 }
 
-} // namespace layer
+}  // namespace layer

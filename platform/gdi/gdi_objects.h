@@ -10,36 +10,36 @@ enum class ObjectKind { DeviceContext, Bitmap, Brush };
 enum class DcKind { Paint, Memory };
 
 struct GdiObject {
-    explicit GdiObject(ObjectKind k) : objectKind(k) {}
-    virtual ~GdiObject() = default;
-    ObjectKind objectKind;
-    bool stock = false; // shared objects that DeleteObject leaves alone
+  explicit GdiObject(ObjectKind k) : objectKind(k) {}
+  virtual ~GdiObject() = default;
+  ObjectKind objectKind;
+  bool stock = false;  // shared objects that DeleteObject leaves alone
 };
 
 struct DeviceContextObject;
 
 struct BitmapObject : GdiObject {
-    static constexpr ObjectKind typeTag = ObjectKind::Bitmap;
-    BitmapObject() : GdiObject(typeTag) {}
-    Surface surface;
-    DeviceContextObject* selectedInto = nullptr; // a bitmap lives in one DC at a time
+  static constexpr ObjectKind typeTag = ObjectKind::Bitmap;
+  BitmapObject() : GdiObject(typeTag) {}
+  Surface surface;
+  DeviceContextObject* selectedInto = nullptr;  // a bitmap lives in one DC at a time
 };
 
 struct BrushObject : GdiObject {
-    static constexpr ObjectKind typeTag = ObjectKind::Brush;
-    BrushObject() : GdiObject(typeTag) {}
-    Color color = colors::white;
-    bool hollow = false;
+  static constexpr ObjectKind typeTag = ObjectKind::Brush;
+  BrushObject() : GdiObject(typeTag) {}
+  Color color = colors::white;
+  bool hollow = false;
 };
 
 struct DeviceContextObject : GdiObject {
-    static constexpr ObjectKind typeTag = ObjectKind::DeviceContext;
-    DeviceContextObject(DcKind kind, const Canvas& c);
-    DcKind dcKind;
-    Canvas canvas;
-    BitmapObject* bitmap = nullptr; // memory DCs: what is selected
-    BrushObject* brush = nullptr;
-    DcTextState text;
+  static constexpr ObjectKind typeTag = ObjectKind::DeviceContext;
+  DeviceContextObject(DcKind kind, const Canvas& c);
+  DcKind dcKind;
+  Canvas canvas;
+  BitmapObject* bitmap = nullptr;  // memory DCs: what is selected
+  BrushObject* brush = nullptr;
+  DcTextState text;
 };
 
 GdiObject* findObject(const void* handle);
@@ -50,17 +50,17 @@ void removeObject(GdiObject* object);
 // The object behind a handle if it is of type T, else null.
 template <typename T>
 T* objectAs(const void* handle) {
-    GdiObject* o = findObject(handle);
-    return o && o->objectKind == T::typeTag ? static_cast<T*>(o) : nullptr;
+  GdiObject* o = findObject(handle);
+  return o && o->objectKind == T::typeTag ? static_cast<T*>(o) : nullptr;
 }
 
 template <typename H>
 H toHandle(GdiObject* object) {
-    return reinterpret_cast<H>(object);
+  return reinterpret_cast<H>(object);
 }
 
 DeviceContextObject* newMemoryDC();
 BrushObject* newSolidBrush(Color color);
 BrushObject* stockBrushObject(int index);
 
-} // namespace layer
+}  // namespace layer

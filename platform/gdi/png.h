@@ -13,4 +13,4 @@ bool writePng(const Surface& surface, const std::string& path);
 // black). False on any failure, leaving surface untouched.
 bool readPng(const std::string& path, Surface& surface);
 
-} // namespace layer
+}  // namespace layer

@@ -17,12 +17,12 @@ class Font;
 
 // States of a button-like thing, combinable: Default | Focused, Pressed | Checked...
 enum class ButtonLook : unsigned {
-    Normal = 0,
-    Pressed = 1u << 0,  // mouse or space held down on it
-    Default = 1u << 1,  // the dialog's default push button: extra black frame
-    Focused = 1u << 2,  // draws the focus rectangle (push buttons only)
-    Disabled = 1u << 3,
-    Checked = 1u << 4,  // a check box's tick, a radio's dot, a push-like button held in
+  Normal = 0,
+  Pressed = 1u << 0,  // mouse or space held down on it
+  Default = 1u << 1,  // the dialog's default push button: extra black frame
+  Focused = 1u << 2,  // draws the focus rectangle (push buttons only)
+  Disabled = 1u << 3,
+  Checked = 1u << 4,  // a check box's tick, a radio's dot, a push-like button held in
 };
 constexpr ButtonLook operator|(ButtonLook a, ButtonLook b) { return ButtonLook(unsigned(a) | unsigned(b)); }
 constexpr ButtonLook operator&(ButtonLook a, ButtonLook b) { return ButtonLook(unsigned(a) & unsigned(b)); }
@@ -32,16 +32,16 @@ enum class MenuItemLook { Normal, Highlighted, Disabled };
 enum class CaptionLook { Active, Inactive };
 
 namespace style {
-constexpr int bevelWidth = 2;        // a push button's raised bevel, a sunken edit edge
-constexpr int staticEdgeWidth = 1;   // SS_SUNKEN
-constexpr int borderWidth = 1;       // WS_BORDER
-constexpr int focusInset = 3;        // focus rectangle inside a push button's edge
-constexpr int checkBoxSize = 13;     // classic check box and radio well
+constexpr int bevelWidth = 2;       // a push button's raised bevel, a sunken edit edge
+constexpr int staticEdgeWidth = 1;  // SS_SUNKEN
+constexpr int borderWidth = 1;      // WS_BORDER
+constexpr int focusInset = 3;       // focus rectangle inside a push button's edge
+constexpr int checkBoxSize = 13;    // classic check box and radio well
 constexpr int warningIconSize = 32;
-constexpr int windowFrameWidth = 3;  // a dialog's non-client frame (DLGFRAME)
-constexpr int menuItemTextIndent = 17; // room left of a popup item's text for a check
-constexpr int menuBarItemPadding = 6;  // left and right of a bar item's text
-} // namespace style
+constexpr int windowFrameWidth = 3;     // a dialog's non-client frame (DLGFRAME)
+constexpr int menuItemTextIndent = 17;  // room left of a popup item's text for a check
+constexpr int menuBarItemPadding = 6;   // left and right of a bar item's text
+}  // namespace style
 
 // A push button: face, bevel (raised; pressed and default push buttons get the
 // black outer frame, pressed draws the flat shadow frame), and the focus
@@ -85,4 +85,4 @@ void drawCaption(Canvas& canvas, Rect r, std::string_view title, const Font& fon
 // The caption's close box ("x" glyph drawn with lines).
 void drawCloseButton(Canvas& canvas, Rect r, ButtonLook look);
 
-} // namespace layer
+}  // namespace layer

@@ -6,36 +6,36 @@
 namespace layer {
 
 void Surface::resize(int width, int height, Color fill) {
-    width_ = std::max(width, 0);
-    height_ = std::max(height, 0);
-    pixels_.assign(static_cast<size_t>(width_) * height_, fill);
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  pixels_.assign(static_cast<size_t>(width_) * height_, fill);
 }
 
 void Surface::fill(Color color) { std::fill(pixels_.begin(), pixels_.end(), color); }
 
 Color Surface::pixel(int x, int y) const {
-    if (!bounds().contains({x, y})) return colors::black;
-    return row(y)[x];
+  if (!bounds().contains({x, y})) return colors::black;
+  return row(y)[x];
 }
 
 void Surface::setPixel(int x, int y, Color color) {
-    if (bounds().contains({x, y})) row(y)[x] = color;
+  if (bounds().contains({x, y})) row(y)[x] = color;
 }
 
 void Surface::copyFrom(const Surface& src, Rect srcRect, Point dst) {
-    // Clip the source to its surface, then the destination to ours, keeping
-    // both rectangles the same size and in step.
-    Rect from = srcRect.intersected(src.bounds());
-    Rect to = from.translated(dst.x - srcRect.left, dst.y - srcRect.top).intersected(bounds());
-    if (to.isEmpty()) return;
-    from = to.translated(srcRect.left - dst.x, srcRect.top - dst.y);
-    const size_t rowBytes = static_cast<size_t>(to.width()) * sizeof(uint32_t);
-    // Copy bottom-up when moving down within one surface so no row is read after being overwritten.
-    const bool upwards = &src == this && to.top > from.top;
-    for (int i = 0; i < to.height(); ++i) {
-        const int k = upwards ? to.height() - 1 - i : i;
-        std::memmove(row(to.top + k) + to.left, src.row(from.top + k) + from.left, rowBytes);
-    }
+  // Clip the source to its surface, then the destination to ours, keeping
+  // both rectangles the same size and in step.
+  Rect from = srcRect.intersected(src.bounds());
+  Rect to = from.translated(dst.x - srcRect.left, dst.y - srcRect.top).intersected(bounds());
+  if (to.isEmpty()) return;
+  from = to.translated(srcRect.left - dst.x, srcRect.top - dst.y);
+  const size_t rowBytes = static_cast<size_t>(to.width()) * sizeof(uint32_t);
+  // Copy bottom-up when moving down within one surface so no row is read after being overwritten.
+  const bool upwards = &src == this && to.top > from.top;
+  for (int i = 0; i < to.height(); ++i) {
+    const int k = upwards ? to.height() - 1 - i : i;
+    std::memmove(row(to.top + k) + to.left, src.row(from.top + k) + from.left, rowBytes);
+  }
 }
 
-} // namespace layer
+}  // namespace layer

@@ -34,8 +34,7 @@ DWORD WINAPI GetTickCount(void) {
 
 void WINAPI Sleep(DWORD milliseconds) {
   timespec left{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {}
 }
 
 int WINAPI MulDiv(int number, int numerator, int denominator) {

@@ -131,8 +131,7 @@ pid_t startDetached(const std::string& path, const std::vector<std::string>& arg
   }
   close(report[1]);
   int status = 0;
-  while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {}
   pid_t child = -1;
   int error = 0;
   ssize_t got = read(report[0], &child, sizeof child);
@@ -151,9 +150,9 @@ pid_t startDetached(const std::string& path, const std::vector<std::string>& arg
 
 using namespace layer;
 
-BOOL WINAPI CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES,
-                           LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID, LPCSTR currentDirectory,
-                           LPSTARTUPINFOA startupInfo, LPPROCESS_INFORMATION processInformation) {
+BOOL WINAPI CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
+                           BOOL, DWORD, LPVOID, LPCSTR currentDirectory, LPSTARTUPINFOA startupInfo,
+                           LPPROCESS_INFORMATION processInformation) {
   if (startupInfo == nullptr || startupInfo->cb < STARTUPINFOA_SIZE_32 || processInformation == nullptr ||
       (applicationName == nullptr && commandLine == nullptr) || currentDirectory != nullptr) {
     // A current directory would need mapping onto the drive; no caller asks for one.

@@ -31,13 +31,9 @@ struct DibLayout {
   size_t rowBytes = 0;
 };
 
-size_t strideFor(int width, int bitCount) {
-  return ((static_cast<size_t>(width) * bitCount + 31) / 32) * 4;
-}
+size_t strideFor(int width, int bitCount) { return ((static_cast<size_t>(width) * bitCount + 31) / 32) * 4; }
 
-bool supportedBitCount(uint16_t bits) {
-  return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32;
-}
+bool supportedBitCount(uint16_t bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32; }
 
 // Reads BITMAPINFOHEADER and checks that the colour table and `rows` rows of
 // bits lie inside the data. `heightDivisor` is 2 for icons, whose header
@@ -48,9 +44,9 @@ bool readDibLayout(const unsigned char* data, size_t size, int heightDivisor, Di
   int32_t width = 0, height = 0, xPels = 0, yPels = 0;
   uint16_t planes = 0, bitCount = 0;
   if (!reader.readU32(headerSize) || headerSize < kInfoHeaderSize || headerSize > size) return false;
-  if (!reader.readI32(width) || !reader.readI32(height) || !reader.readU16(planes) ||
-      !reader.readU16(bitCount) || !reader.readU32(compression) || !reader.readU32(sizeImage) ||
-      !reader.readI32(xPels) || !reader.readI32(yPels) || !reader.readU32(clrUsed)) {
+  if (!reader.readI32(width) || !reader.readI32(height) || !reader.readU16(planes) || !reader.readU16(bitCount) ||
+      !reader.readU32(compression) || !reader.readU32(sizeImage) || !reader.readI32(xPels) || !reader.readI32(yPels) ||
+      !reader.readU32(clrUsed)) {
     return false;
   }
   if (planes != 1 || !supportedBitCount(bitCount) || compression != kBiRgb) return false;
@@ -77,8 +73,8 @@ uint32_t paletteColour(const unsigned char* data, const DibLayout& layout, uint3
 }
 
 // One pixel of a row; returns false for a colour index outside the table.
-bool readPixel(const unsigned char* data, const DibLayout& layout, const unsigned char* row, int x,
-               AlphaSource alpha, uint32_t& pixel) {
+bool readPixel(const unsigned char* data, const DibLayout& layout, const unsigned char* row, int x, AlphaSource alpha,
+               uint32_t& pixel) {
   if (layout.bitCount <= 8) {
     int perByte = 8 / layout.bitCount;
     int shift = 8 - layout.bitCount * (x % perByte + 1);
@@ -93,8 +89,7 @@ bool readPixel(const unsigned char* data, const DibLayout& layout, const unsigne
   return true;
 }
 
-bool decodePixels(const unsigned char* data, const DibLayout& layout, AlphaSource alpha,
-                  DecodedImage& out) {
+bool decodePixels(const unsigned char* data, const DibLayout& layout, AlphaSource alpha, DecodedImage& out) {
   out.width = layout.width;
   out.height = layout.height;
   out.pixels.assign(static_cast<size_t>(layout.width) * layout.height, 0);
@@ -149,9 +144,9 @@ bool readGroupEntry(ByteReader& reader, GroupIconEntry& entry) {
   uint8_t width = 0, height = 0, colours = 0, reserved = 0;
   uint16_t planes = 0;
   uint32_t bytes = 0;
-  if (!reader.readU8(width) || !reader.readU8(height) || !reader.readU8(colours) ||
-      !reader.readU8(reserved) || !reader.readU16(planes) || !reader.readU16(entry.bitCount) ||
-      !reader.readU32(bytes) || !reader.readU16(entry.id)) {
+  if (!reader.readU8(width) || !reader.readU8(height) || !reader.readU8(colours) || !reader.readU8(reserved) ||
+      !reader.readU16(planes) || !reader.readU16(entry.bitCount) || !reader.readU32(bytes) ||
+      !reader.readU16(entry.id)) {
     return false;
   }
   entry.size = width == 0 ? kIconSizeForZero : width;

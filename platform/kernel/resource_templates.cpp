@@ -80,8 +80,8 @@ bool readRect(ByteReader& reader, int16_t& x, int16_t& y, int16_t& cx, int16_t& 
 bool readDialogItem(ByteReader& reader, DialogItemTemplate& item) {
   return reader.alignToDword() && reader.readU32(item.style) && reader.readU32(item.exStyle) &&
          readRect(reader, item.x, item.y, item.cx, item.cy) && reader.readU16(item.id) &&
-         readItemClass(reader, item.className) &&
-         readNameOrOrdinal(reader, item.text, item.textOrdinal) && skipCreationData(reader);
+         readItemClass(reader, item.className) && readNameOrOrdinal(reader, item.text, item.textOrdinal) &&
+         skipCreationData(reader);
 }
 
 bool readDialogHeader(ByteReader& reader, DialogTemplate& out, uint16_t& itemCount) {

@@ -27,9 +27,9 @@ enum : uint16_t {
 
 struct ResourceEntry {
   uint16_t typeId;
-  uint16_t nameId;       // 0 when the resource has a string name
-  const char* name;      // upper-case string name, nullptr when integer
-  uint16_t language;     // MAKELANGID(primary, sub)
+  uint16_t nameId;    // 0 when the resource has a string name
+  const char* name;   // upper-case string name, nullptr when integer
+  uint16_t language;  // MAKELANGID(primary, sub)
   const unsigned char* data;
   uint32_t size;
 };
@@ -72,7 +72,7 @@ struct DialogTemplate {
   std::string className;
   uint16_t classOrdinal = 0;
   std::string caption;
-  uint16_t pointSize = 0;    // only with DS_SETFONT
+  uint16_t pointSize = 0;  // only with DS_SETFONT
   std::string faceName;
   std::vector<DialogItemTemplate> items;
 };

@@ -29,10 +29,14 @@ struct Conversion {
 // Reads the flags, width, precision and size prefix after a '%'.
 const char* parseConversion(const char* p, Conversion& spec) {
   for (;; ++p) {
-    if (*p == '-') spec.left = true;
-    else if (*p == '0') spec.zero = true;
-    else if (*p == '#') spec.prefix = true;
-    else break;
+    if (*p == '-')
+      spec.left = true;
+    else if (*p == '0')
+      spec.zero = true;
+    else if (*p == '#')
+      spec.prefix = true;
+    else
+      break;
   }
   while (*p >= '0' && *p <= '9') spec.width = std::min(spec.width * 10 + (*p++ - '0'), static_cast<int>(kOutputLimit));
   if (*p == '.') {
@@ -74,7 +78,8 @@ std::string formatOne(const Conversion& spec, va_list& args) {
     case 'd':
     case 'i': {
       int32_t value = va_arg(args, int32_t);
-      uint64_t magnitude = value < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(value)) : static_cast<uint64_t>(value);
+      uint64_t magnitude =
+          value < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(value)) : static_cast<uint64_t>(value);
       return pad(spec, value < 0 ? "-" : "", digitsOf(magnitude, 10, false), true);
     }
     case 'u': return pad(spec, "", digitsOf(va_arg(args, uint32_t), 10, false), true);

@@ -14,16 +14,13 @@ struct SourcePos {
 
 class CompileError : public std::runtime_error {
  public:
-  CompileError(SourcePos pos, const std::string& message)
-      : std::runtime_error(message), pos_(std::move(pos)) {}
+  CompileError(SourcePos pos, const std::string& message) : std::runtime_error(message), pos_(std::move(pos)) {}
   const SourcePos& pos() const { return pos_; }
 
  private:
   SourcePos pos_;
 };
 
-[[noreturn]] inline void failAt(const SourcePos& pos, const std::string& message) {
-  throw CompileError(pos, message);
-}
+[[noreturn]] inline void failAt(const SourcePos& pos, const std::string& message) { throw CompileError(pos, message); }
 
 }  // namespace rc

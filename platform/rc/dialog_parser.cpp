@@ -19,9 +19,8 @@ constexpr uint32_t WS_GROUP = 0x00020000;
 constexpr uint32_t WS_TABSTOP = 0x00010000;
 constexpr uint32_t SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2;
 constexpr uint32_t ES_LEFT = 0x0;
-constexpr uint32_t BS_PUSHBUTTON = 0x0, BS_DEFPUSHBUTTON = 0x1, BS_CHECKBOX = 0x2,
-                   BS_AUTOCHECKBOX = 0x3, BS_RADIOBUTTON = 0x4, BS_GROUPBOX = 0x7,
-                   BS_AUTORADIOBUTTON = 0x9;
+constexpr uint32_t BS_PUSHBUTTON = 0x0, BS_DEFPUSHBUTTON = 0x1, BS_CHECKBOX = 0x2, BS_AUTOCHECKBOX = 0x3,
+                   BS_RADIOBUTTON = 0x4, BS_GROUPBOX = 0x7, BS_AUTORADIOBUTTON = 0x9;
 
 // A dialog without STYLE gets the documented default.
 constexpr uint32_t kDefaultDialogStyle = WS_POPUP | WS_BORDER | WS_SYSMENU;
@@ -72,9 +71,7 @@ const ControlForm* findControlForm(const Token& token) {
   return nullptr;
 }
 
-bool isControlKeyword(const Token& token) {
-  return findControlForm(token) != nullptr || isKeyword(token, "CONTROL");
-}
+bool isControlKeyword(const Token& token) { return findControlForm(token) != nullptr || isKeyword(token, "CONTROL"); }
 
 // The predefined classes are stored as atoms, whatever case the script used.
 NameOrId classFromName(const std::string& name) {

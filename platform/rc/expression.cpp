@@ -13,8 +13,7 @@ int64_t wrap(uint64_t value) { return static_cast<int64_t>(value); }
 
 class ExpressionParser {
  public:
-  ExpressionParser(TokenCursor& cursor, const SymbolResolver& resolve)
-      : cursor_(cursor), resolve_(resolve) {}
+  ExpressionParser(TokenCursor& cursor, const SymbolResolver& resolve) : cursor_(cursor), resolve_(resolve) {}
 
   int64_t parseLogicalOr() {
     int64_t value = parseLogicalAnd();
@@ -74,19 +73,27 @@ class ExpressionParser {
   int64_t parseEquality() {
     int64_t value = parseRelational();
     for (;;) {
-      if (accept("==")) value = value == parseRelational();
-      else if (accept("!=")) value = value != parseRelational();
-      else return value;
+      if (accept("=="))
+        value = value == parseRelational();
+      else if (accept("!="))
+        value = value != parseRelational();
+      else
+        return value;
     }
   }
   int64_t parseRelational() {
     int64_t value = parseShift();
     for (;;) {
-      if (accept("<=")) value = value <= parseShift();
-      else if (accept(">=")) value = value >= parseShift();
-      else if (accept("<")) value = value < parseShift();
-      else if (accept(">")) value = value > parseShift();
-      else return value;
+      if (accept("<="))
+        value = value <= parseShift();
+      else if (accept(">="))
+        value = value >= parseShift();
+      else if (accept("<"))
+        value = value < parseShift();
+      else if (accept(">"))
+        value = value > parseShift();
+      else
+        return value;
     }
   }
   int64_t shiftCount() {
@@ -98,17 +105,23 @@ class ExpressionParser {
   int64_t parseShift() {
     int64_t value = parseAdditive();
     for (;;) {
-      if (accept("<<")) value = wrap(static_cast<uint64_t>(value) << shiftCount());
-      else if (accept(">>")) value >>= shiftCount();
-      else return value;
+      if (accept("<<"))
+        value = wrap(static_cast<uint64_t>(value) << shiftCount());
+      else if (accept(">>"))
+        value >>= shiftCount();
+      else
+        return value;
     }
   }
   int64_t parseAdditive() {
     int64_t value = parseMultiplicative();
     for (;;) {
-      if (accept("+")) value = wrap(static_cast<uint64_t>(value) + static_cast<uint64_t>(parseMultiplicative()));
-      else if (accept("-")) value = wrap(static_cast<uint64_t>(value) - static_cast<uint64_t>(parseMultiplicative()));
-      else return value;
+      if (accept("+"))
+        value = wrap(static_cast<uint64_t>(value) + static_cast<uint64_t>(parseMultiplicative()));
+      else if (accept("-"))
+        value = wrap(static_cast<uint64_t>(value) - static_cast<uint64_t>(parseMultiplicative()));
+      else
+        return value;
     }
   }
   int64_t divisor() {
@@ -125,10 +138,14 @@ class ExpressionParser {
   int64_t parseMultiplicative() {
     int64_t value = parseUnary();
     for (;;) {
-      if (accept("*")) value = wrap(static_cast<uint64_t>(value) * static_cast<uint64_t>(parseUnary()));
-      else if (accept("/")) value = divide(value, divisor());
-      else if (accept("%")) value = remainder(value, divisor());
-      else return value;
+      if (accept("*"))
+        value = wrap(static_cast<uint64_t>(value) * static_cast<uint64_t>(parseUnary()));
+      else if (accept("/"))
+        value = divide(value, divisor());
+      else if (accept("%"))
+        value = remainder(value, divisor());
+      else
+        return value;
     }
   }
   int64_t parseUnary() {

@@ -61,8 +61,7 @@ std::vector<unsigned char> loadBitmapFile(const std::string& path, const SourceP
   if (prefix == 0 || bitsOffset < kBitmapFileHeaderSize + prefix || bitsOffset > file.size()) {
     failAt(pos, "'" + path + "' is not a valid BMP file (bad header or bits offset)");
   }
-  std::vector<unsigned char> dib(file.begin() + kBitmapFileHeaderSize,
-                                 file.begin() + kBitmapFileHeaderSize + prefix);
+  std::vector<unsigned char> dib(file.begin() + kBitmapFileHeaderSize, file.begin() + kBitmapFileHeaderSize + prefix);
   dib.insert(dib.end(), file.begin() + bitsOffset, file.end());
   layer::DecodedImage image;
   if (!layer::decodeDib(dib.data(), dib.size(), image)) {
@@ -99,7 +98,8 @@ IconFile loadIconFile(const std::string& path, const SourcePos& pos) {
     if (!layer::decodeIconImage(data, info.size, image)) failAt(pos, which + " is not a valid icon bitmap");
     // Older files leave these two zero; the image's own header has them.
     if (info.planes == 0) info.planes = 1;
-    if (info.bitCount == 0) info.bitCount = static_cast<uint16_t>(data[kBitCountField] | (data[kBitCountField + 1] << 8));
+    if (info.bitCount == 0)
+      info.bitCount = static_cast<uint16_t>(data[kBitCountField] | (data[kBitCountField + 1] << 8));
     icon.infos.push_back(info);
     icon.images.emplace_back(data, data + info.size);
   }

@@ -183,7 +183,8 @@ char Lexer::readEscape() {
     case 'r': return '\r';
     case '\\': return '\\';
     case '"': return '"';
-    case 'x': case 'X': {
+    case 'x':
+    case 'X': {
       int value = 0, digits = 0;
       for (; digits < 2 && hexDigitValue(peekChar()) >= 0; ++digits) {
         value = value * 16 + hexDigitValue(text_[pos_++]);
@@ -192,8 +193,7 @@ char Lexer::readEscape() {
       if (value == 0) failAt(at, "\\x00 in string: strings cannot hold a NUL");
       return static_cast<char>(value);
     }
-    default:
-      failAt(at, "unknown escape sequence '\\" + std::string(1, c) + "' in string");
+    default: failAt(at, "unknown escape sequence '\\" + std::string(1, c) + "' in string");
   }
 }
 

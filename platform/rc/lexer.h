@@ -23,9 +23,7 @@ class Lexer {
 
  private:
   bool atEnd() const { return pos_ >= text_.size(); }
-  char peekChar(size_t ahead = 0) const {
-    return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0';
-  }
+  char peekChar(size_t ahead = 0) const { return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0'; }
   SourcePos here() const { return {file_, line_}; }
 
   void skipBlanksAndComments();

@@ -36,8 +36,10 @@ void Parser::parseMenu(const NameOrId& name, const SourcePos& pos) {
   while (isKeyword(cursor_.peek(), "LANGUAGE") || isKeyword(cursor_.peek(), "CHARACTERISTICS") ||
          isKeyword(cursor_.peek(), "VERSION")) {
     const Token& keyword = cursor_.next();
-    if (isKeyword(keyword, "LANGUAGE")) language = parseLanguage();
-    else parseDword(keyword.text.c_str());
+    if (isKeyword(keyword, "LANGUAGE"))
+      language = parseLanguage();
+    else
+      parseDword(keyword.text.c_str());
   }
   std::vector<MenuItemDef> items = parseMenuBlock("MENU");
   addResource({layer::kResourceTypeMenu, name, language, encodeMenu(items), pos});

@@ -22,11 +22,11 @@ constexpr int64_t kMaxUnsigned32 = 0xFFFFFFFF;
 constexpr int64_t kMinSigned32 = -0x80000000LL;
 
 // Memory options of 16-bit Windows, still accepted after a resource type.
-constexpr const char* kMemoryOptions[] = {"PRELOAD", "LOADONCALL", "FIXED", "MOVEABLE",
-                                          "DISCARDABLE", "PURE", "IMPURE", "SHARED", "NONSHARED"};
-constexpr const char* kUnsupportedTypes[] = {"DIALOGEX", "MENUEX", "STRINGTABLE", "ACCELERATORS",
-                                             "RCDATA", "CURSOR", "VERSIONINFO", "MESSAGETABLE",
-                                             "HTML", "TEXTINCLUDE", "TOOLBAR", "DLGINIT"};
+constexpr const char* kMemoryOptions[] = {"PRELOAD", "LOADONCALL", "FIXED",  "MOVEABLE", "DISCARDABLE",
+                                          "PURE",    "IMPURE",     "SHARED", "NONSHARED"};
+constexpr const char* kUnsupportedTypes[] = {"DIALOGEX", "MENUEX",      "STRINGTABLE", "ACCELERATORS",
+                                             "RCDATA",   "CURSOR",      "VERSIONINFO", "MESSAGETABLE",
+                                             "HTML",     "TEXTINCLUDE", "TOOLBAR",     "DLGINIT"};
 
 std::string describe(const Token& token) {
   switch (token.kind) {
@@ -46,9 +46,7 @@ std::string typeLabel(uint16_t typeId) {
   }
 }
 
-std::string nameLabel(const NameOrId& name) {
-  return name.isId ? std::to_string(name.id) : name.name;
-}
+std::string nameLabel(const NameOrId& name) { return name.isId ? std::to_string(name.id) : name.name; }
 
 }  // namespace
 
@@ -94,7 +92,8 @@ void Parser::parseStatement() {
   for (const char* unsupported : kUnsupportedTypes) {
     if (isKeyword(type, unsupported)) failAt(type.pos, std::string(unsupported) + " resources are not supported");
   }
-  if (type.kind == TokenKind::End) failAt(cursor_.lastPos(), "expected a resource type after the name " + nameLabel(name));
+  if (type.kind == TokenKind::End)
+    failAt(cursor_.lastPos(), "expected a resource type after the name " + nameLabel(name));
   failAt(type.pos, "unknown statement or resource type " + describe(type));
 }
 
@@ -184,8 +183,8 @@ std::string Parser::findPictureFile(const std::string& name, const SourcePos& po
 }
 
 void Parser::addResource(CompiledResource resource) {
-  auto key = std::make_tuple(resource.typeId, resource.name.isId, resource.name.id, resource.name.name,
-                             resource.language);
+  auto key =
+      std::make_tuple(resource.typeId, resource.name.isId, resource.name.id, resource.name.name, resource.language);
   auto [it, inserted] = seen_.emplace(key, resource.pos.line);
   if (!inserted) {
     failAt(resource.pos, "duplicate " + typeLabel(resource.typeId) + " resource " + nameLabel(resource.name) +
@@ -238,8 +237,7 @@ std::string Parser::parseString(const char* what) {
 NameOrId Parser::parseNameOrOrdinal(const char* what) {
   const Token& token = cursor_.peek();
   NameOrId value;
-  if (token.kind == TokenKind::String ||
-      (token.kind == TokenKind::Identifier && !lookupBuiltinSymbol(token.text))) {
+  if (token.kind == TokenKind::String || (token.kind == TokenKind::Identifier && !lookupBuiltinSymbol(token.text))) {
     cursor_.next();
     value.isId = false;
     value.name = token.kind == TokenKind::Identifier ? upperCaseName(token.text) : token.text;

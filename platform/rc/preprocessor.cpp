@@ -14,8 +14,8 @@ namespace {
 constexpr int kMaxIncludeDepth = 32;
 
 // Platform headers whose constants the compiler knows already.
-constexpr std::array<const char*, 6> kBuiltinHeaders = {
-    "windows.h", "winuser.h", "winres.h", "afxres.h", "commctrl.h", "winresrc.h"};
+constexpr std::array<const char*, 6> kBuiltinHeaders = {"windows.h", "winuser.h",  "winres.h",
+                                                        "afxres.h",  "commctrl.h", "winresrc.h"};
 
 std::string trim(const std::string& text) {
   size_t begin = text.find_first_not_of(" \t\r");
@@ -121,8 +121,7 @@ void Preprocessor::handleDirective(const Token& directive, FileState& state) {
   std::string name, rest;
   splitDirective(directive.text, name, rest);
   const SourcePos& pos = directive.pos;
-  if (name == "if" || name == "ifdef" || name == "ifndef" || name == "elif" || name == "else" ||
-      name == "endif") {
+  if (name == "if" || name == "ifdef" || name == "ifndef" || name == "elif" || name == "else" || name == "endif") {
     handleConditional(name, rest, pos, state);
     return;
   }
@@ -140,8 +139,8 @@ void Preprocessor::handleDirective(const Token& directive, FileState& state) {
   }
 }
 
-void Preprocessor::handleConditional(const std::string& name, const std::string& rest,
-                                     const SourcePos& pos, FileState& state) {
+void Preprocessor::handleConditional(const std::string& name, const std::string& rest, const SourcePos& pos,
+                                     FileState& state) {
   auto& stack = state.conditionals;
   if (name == "if" || name == "ifdef" || name == "ifndef") {
     Conditional cond;
@@ -149,8 +148,10 @@ void Preprocessor::handleConditional(const std::string& name, const std::string&
     cond.parentActive = state.active();
     bool value = false;
     if (cond.parentActive) {
-      if (name == "if") value = evaluateCondition(rest, pos);
-      else value = isDefined(rest) == (name == "ifdef");
+      if (name == "if")
+        value = evaluateCondition(rest, pos);
+      else
+        value = isDefined(rest) == (name == "ifdef");
     }
     cond.active = cond.parentActive && value;
     cond.taken = cond.active;

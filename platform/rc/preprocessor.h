@@ -40,8 +40,7 @@ class Preprocessor {
 
   void readFile(const std::string& path, LexMode mode, const SourcePos* includedFrom);
   void handleDirective(const Token& directive, FileState& state);
-  void handleConditional(const std::string& name, const std::string& rest, const SourcePos& pos,
-                         FileState& state);
+  void handleConditional(const std::string& name, const std::string& rest, const SourcePos& pos, FileState& state);
   void handleInclude(const std::string& rest, const SourcePos& pos, const FileState& state);
   void handleDefine(const std::string& rest, const SourcePos& pos);
   bool isDefined(const std::string& name) const;

@@ -35,8 +35,10 @@ class ByteWriter {
     }
   }
   void optionalNameOrId(const std::optional<NameOrId>& value) {
-    if (value) nameOrId(*value);
-    else u16(0);
+    if (value)
+      nameOrId(*value);
+    else
+      u16(0);
   }
   void alignToDword() {
     while (bytes_.size() % 4 != 0) bytes_.push_back(0);

@@ -151,7 +151,8 @@ void paintCheckOrRadio(Canvas& canvas, Rect client, HWND hwnd, const Button& but
   const int gap = kGlyphTextGap * scale;
   const bool glyphRight = style & BS_LEFTTEXT;
   const int glyphLeft = glyphRight ? client.right - glyphSize : client.left;
-  const Rect glyph = Rect::fromPointSize({glyphLeft, client.top + (client.height() - glyphSize) / 2}, {glyphSize, glyphSize});
+  const Rect glyph =
+      Rect::fromPointSize({glyphLeft, client.top + (client.height() - glyphSize) / 2}, {glyphSize, glyphSize});
   if (kindOf(style) == ButtonKind::Radio) {
     drawRadioButton(canvas, glyph, look);
   } else {
@@ -169,7 +170,8 @@ void paintCheckOrRadio(Canvas& canvas, Rect client, HWND hwnd, const Button& but
   Rect focus = glyph.inflated(1, 1);
   if (!window->text.empty() && !textBox.isEmpty()) {
     const Size size = measureText(window->text, font, format, textBox.width());
-    focus = Rect{caption.left, caption.top, caption.left + std::min(size.cx, textBox.width()), caption.bottom}.inflated(1, 1);
+    focus = Rect{caption.left, caption.top, caption.left + std::min(size.cx, textBox.width()), caption.bottom}.inflated(
+        1, 1);
   }
   canvas.drawFocusRect(focus.intersected(client));
 }
@@ -186,8 +188,9 @@ void paintGroupBox(Canvas& canvas, Rect client, HWND hwnd) {
   const unsigned format = TextFormat::Left | TextFormat::SingleLine;
   const Size size = measureText(window->text, font, format);
   const int left = client.left + kGroupTextIndent;
-  canvas.fillRect({left - kGroupTextPadding, client.top, left + size.cx + kGroupTextPadding, client.top + font.height()},
-                  colors::buttonFace);
+  canvas.fillRect(
+      {left - kGroupTextPadding, client.top, left + size.cx + kGroupTextPadding, client.top + font.height()},
+      colors::buttonFace);
   drawCaption(canvas, {left, client.top, client.right, client.top + font.height()}, window->text, font, format,
               !IsWindowEnabled(hwnd) ? ButtonLook::Disabled : ButtonLook::Normal);
 }

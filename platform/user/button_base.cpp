@@ -60,9 +60,7 @@ void ButtonBase::click(HWND hwnd) {
 std::optional<LRESULT> ButtonBase::handlePressMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      beginMousePress(hwnd);
-      return 0;
+    case WM_LBUTTONDBLCLK: beginMousePress(hwnd); return 0;
     case WM_MOUSEMOVE:
       if (mouseHeld_) setPushed(hwnd, isInsideClient(hwnd, lParam) ? PushState::Down : PushState::Up);
       return 0;
@@ -92,9 +90,7 @@ std::optional<LRESULT> ButtonBase::handlePressMessage(HWND hwnd, UINT message, W
       if (mouseHeld_ || spaceHeld_) cancelPress(hwnd);
       repaint(hwnd);
       return 0;
-    case WM_SETFOCUS:
-      repaint(hwnd);
-      return 0;
+    case WM_SETFOCUS: repaint(hwnd); return 0;
     case WM_ENABLE:
       if (!wParam) cancelPress(hwnd);
       repaint(hwnd);
@@ -103,11 +99,8 @@ std::optional<LRESULT> ButtonBase::handlePressMessage(HWND hwnd, UINT message, W
       // Carries no pointer, so it works the same from another process.
       click(hwnd);
       return 0;
-    case BM_SETSTATE:
-      setPushed(hwnd, wParam ? PushState::Down : PushState::Up);
-      return 0;
-    default:
-      return std::nullopt;
+    case BM_SETSTATE: setPushed(hwnd, wParam ? PushState::Down : PushState::Up); return 0;
+    default: return std::nullopt;
   }
 }
 

@@ -16,7 +16,7 @@
 namespace layer {
 namespace {
 
-constexpr LRESULT kMouseActivate = 1; // MA_ACTIVATE
+constexpr LRESULT kMouseActivate = 1;  // MA_ACTIVATE
 
 // A class background is a brush handle or a COLOR_* index plus one.
 bool backgroundColor(HBRUSH background, Color& color) {
@@ -121,7 +121,8 @@ LRESULT CALLBACK DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_SYSCOMMAND: return systemCommand(*window, wParam, lParam);
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP: return systemKey(*window, msg, wParam);
-    case WM_SYSCHAR: return SendMessageA(topLevelOf(*window)->handle, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+    case WM_SYSCHAR:
+      return SendMessageA(topLevelOf(*window)->handle, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
     case WM_ACTIVATE:
       // An activated window without a focused descendant takes the focus.
       if (LOWORD(wParam) != WA_INACTIVE) {

@@ -26,9 +26,9 @@ inline constexpr const char* kStandardDialogClass = "#32770";
 // What a dialog keeps beside its window, from creation to WM_NCDESTROY.
 struct DialogState {
   DLGPROC proc = nullptr;
-  INT_PTR result = 0;      // what EndDialog gave
-  bool ended = false;      // EndDialog was called
-  WORD defaultId = 0;      // DM_SETDEFID's, else the template's BS_DEFPUSHBUTTON
+  INT_PTR result = 0;         // what EndDialog gave
+  bool ended = false;         // EndDialog was called
+  WORD defaultId = 0;         // DM_SETDEFID's, else the template's BS_DEFPUSHBUTTON
   HWND savedFocus = nullptr;  // the control that had the focus last
   HFONT font = nullptr;       // the template's font, as sent with WM_SETFONT
   Size baseUnits{6, 13};      // dialog base units of that font
@@ -81,8 +81,7 @@ DialogLayout layoutFromTemplate(const DialogTemplate& dialogTemplate, const Font
 // WM_INITDIALOG, and gives the focus as WM_INITDIALOG asks. The window is
 // not shown yet and the owner is left alone. Null when a control could not
 // be created (the half-made dialog is destroyed again).
-HWND createDialogWindow(const DialogLayout& layout, HINSTANCE instance, HWND owner, DLGPROC proc,
-                        LPARAM initParam);
+HWND createDialogWindow(const DialogLayout& layout, HINSTANCE instance, HWND owner, DLGPROC proc, LPARAM initParam);
 
 // ---- The modal loop (dialog_loop.cpp)
 

@@ -40,9 +40,9 @@ Point centredPosition(Size size, HWND owner) {
 bool createControls(HWND dialog, const DialogLayout& layout, HINSTANCE instance, HFONT font) {
   for (const DialogItemLayout& item : layout.items) {
     const Rect& r = item.rect;
-    HWND control = CreateWindowExA(item.exStyle, item.className.c_str(), item.text.c_str(), item.style, r.left,
-                                   r.top, r.width(), r.height(), dialog,
-                                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), instance, nullptr);
+    HWND control =
+        CreateWindowExA(item.exStyle, item.className.c_str(), item.text.c_str(), item.style, r.left, r.top, r.width(),
+                        r.height(), dialog, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), instance, nullptr);
     if (control == nullptr) {
       if ((layout.style & DS_NOFAILCREATE) != 0) continue;
       return false;
@@ -93,14 +93,13 @@ HWND createFromResource(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC pro
 
 }  // namespace
 
-HWND createDialogWindow(const DialogLayout& layout, HINSTANCE instance, HWND owner, DLGPROC proc,
-                        LPARAM initParam) {
+HWND createDialogWindow(const DialogLayout& layout, HINSTANCE instance, HWND owner, DLGPROC proc, LPARAM initParam) {
   const char* className = layout.className.empty() ? kStandardDialogClass : layout.className.c_str();
   const Point position = centredPosition(layout.clientSize, owner);
   // The window is shown only once it is complete and initialised.
-  HWND dialog = CreateWindowExA(layout.exStyle, className, layout.caption.c_str(), layout.style & ~WS_VISIBLE,
-                                position.x, position.y, layout.clientSize.cx, layout.clientSize.cy, owner,
-                                nullptr, instance, nullptr);
+  HWND dialog =
+      CreateWindowExA(layout.exStyle, className, layout.caption.c_str(), layout.style & ~WS_VISIBLE, position.x,
+                      position.y, layout.clientSize.cx, layout.clientSize.cy, owner, nullptr, instance, nullptr);
   if (dialog == nullptr) return nullptr;
   const Font& font = layout.font ? *layout.font : Font::defaultGui(currentDpi());
   DialogState& state = attachDialogState(dialog);
@@ -124,8 +123,7 @@ HWND createDialogWindow(const DialogLayout& layout, HINSTANCE instance, HWND own
 
 using namespace layer;
 
-INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC proc,
-                               LPARAM initParam) {
+INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC proc, LPARAM initParam) {
   HWND owner = ownerFor(parent);
   DWORD templateStyle = 0;
   HWND dialog = createFromResource(instance, templateName, owner, proc, initParam, templateStyle);
@@ -134,8 +132,7 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND par
   return runModalDialog(dialog, owner);
 }
 
-HWND WINAPI CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC proc,
-                               LPARAM initParam) {
+HWND WINAPI CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC proc, LPARAM initParam) {
   DWORD templateStyle = 0;
   HWND dialog = createFromResource(instance, templateName, ownerFor(parent), proc, initParam, templateStyle);
   // A modeless dialog appears by itself only when its template says WS_VISIBLE.

@@ -40,8 +40,8 @@ UINT WINAPI GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int size) {
   buffer[0] = '\0';
   HWND control = GetDlgItem(dialog, id);
   if (control == nullptr) return 0;
-  auto count = static_cast<int>(
-      SendMessageA(control, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+  auto count =
+      static_cast<int>(SendMessageA(control, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
   // However the control answered, the caller gets at most size - 1
   // characters and a terminator.
   count = std::max(0, std::min(count, size - 1));

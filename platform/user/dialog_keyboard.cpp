@@ -54,8 +54,7 @@ void moveInGroup(HWND dialog, bool backward) {
   // Bounded: a group of labels around a control that can no longer take the
   // focus would otherwise never lead back to it.
   size_t tries = childCountOf(dialog);
-  while (candidate != nullptr && candidate != current && (dialogCodeOf(candidate) & DLGC_STATIC) != 0 &&
-         tries-- > 0) {
+  while (candidate != nullptr && candidate != current && (dialogCodeOf(candidate) & DLGC_STATIC) != 0 && tries-- > 0) {
     candidate = GetNextDlgGroupItem(dialog, candidate, backward);
   }
   if (candidate != nullptr && (dialogCodeOf(candidate) & DLGC_STATIC) != 0) return;

@@ -37,8 +37,8 @@ HWND nextTabItem(const Window& dialog, HWND control, Direction direction) {
   const int sign = direction == Direction::Forward ? 1 : -1;
   for (int step = 1; step <= count; ++step) {
     // Without a starting control the walk begins at the first (or last) one.
-    const int i = start < 0 ? wrapped(sign > 0 ? -1 : count, sign * step, 0, count)
-                            : wrapped(start, sign * step, 0, count);
+    const int i =
+        start < 0 ? wrapped(sign > 0 ? -1 : count, sign * step, 0, count) : wrapped(start, sign * step, 0, count);
     const Window& candidate = *children[i];
     if ((candidate.style & WS_TABSTOP) != 0 && canTakeFocus(candidate)) return candidate.handle;
   }

@@ -13,11 +13,11 @@
 namespace layer {
 namespace {
 
-constexpr UINT kMessageVKeyToItem = 0x002E;    // WM_VKEYTOITEM
-constexpr UINT kMessageCharToItem = 0x002F;    // WM_CHARTOITEM
-constexpr UINT kMessageQueryDragIcon = 0x0037; // WM_QUERYDRAGICON
-constexpr UINT kMessageCompareItem = 0x0039;   // WM_COMPAREITEM
-constexpr UINT kFirstControlColor = 0x0132;    // WM_CTLCOLORMSGBOX
+constexpr UINT kMessageVKeyToItem = 0x002E;     // WM_VKEYTOITEM
+constexpr UINT kMessageCharToItem = 0x002F;     // WM_CHARTOITEM
+constexpr UINT kMessageQueryDragIcon = 0x0037;  // WM_QUERYDRAGICON
+constexpr UINT kMessageCompareItem = 0x0039;    // WM_COMPAREITEM
+constexpr UINT kFirstControlColor = 0x0132;     // WM_CTLCOLORMSGBOX
 constexpr UINT kLastControlColor = WM_CTLCOLORSTATIC;
 
 // Where a dialog keeps a message's result: the first extra bytes, as
@@ -55,8 +55,8 @@ bool callDialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
 LRESULT eraseBackground(HWND dialog, HDC dc) {
   Canvas* canvas = canvasOfDC(dc);
   if (canvas == nullptr) return FALSE;
-  auto brush = reinterpret_cast<HBRUSH>(SendMessageA(dialog, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc),
-                                                     reinterpret_cast<LPARAM>(dialog)));
+  auto brush = reinterpret_cast<HBRUSH>(
+      SendMessageA(dialog, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dialog)));
   Color color = sysColor(COLOR_BTNFACE);
   if (brush != nullptr) colorOfBrush(brush, color);
   canvas->fillRect(canvas->clientClip(), color);
@@ -81,9 +81,8 @@ LRESULT setDefaultId(HWND dialog, WPARAM id) {
   if (state == nullptr) return FALSE;
   state->defaultId = static_cast<WORD>(id);
   HWND focus = GetFocus();
-  const bool pushButtonFocused =
-      focus != nullptr && IsChild(dialog, focus) &&
-      (dialogCodeOf(focus) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+  const bool pushButtonFocused = focus != nullptr && IsChild(dialog, focus) &&
+                                 (dialogCodeOf(focus) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
   updateDefaultButtonLook(dialog, pushButtonFocused ? focus : nullptr);
   return TRUE;
 }

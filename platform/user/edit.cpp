@@ -235,8 +235,8 @@ std::optional<LRESULT> handleTextMessage(HWND hwnd, EditState& state, UINT messa
       caretMoved(hwnd, state);
       return 0;
     case EM_REPLACESEL:
-      insertText(hwnd, state, lParam ? reinterpret_cast<const char*>(lParam) : "", wParam ? Undoable::Yes : Undoable::No,
-                 InsertKind::Pasted);
+      insertText(hwnd, state, lParam ? reinterpret_cast<const char*>(lParam) : "",
+                 wParam ? Undoable::Yes : Undoable::No, InsertKind::Pasted);
       return 0;
     case EM_LIMITTEXT: state.model.setLimit(static_cast<size_t>(wParam)); return 0;
     case EM_GETLIMITTEXT: return static_cast<LRESULT>(state.model.limit());
@@ -303,7 +303,10 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT: paintEdit(hwnd, *state); return 0;
     case WM_ERASEBKGND: return 1;  // WM_PAINT covers every pixel
     case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-    case WM_SIZE: scrollEditToCaret(hwnd, *state); repaint(hwnd); return 0;
+    case WM_SIZE:
+      scrollEditToCaret(hwnd, *state);
+      repaint(hwnd);
+      return 0;
     case WM_ENABLE: repaint(hwnd); return 0;
     default: break;
   }

@@ -61,8 +61,7 @@ constexpr KeyBinding kKeyBindings[] = {
 
 EditCommand editCommandForKey(unsigned virtualKey, KeyModifiers modifiers) {
   for (const KeyBinding& binding : kKeyBindings) {
-    if (binding.virtualKey == virtualKey && binding.shift == modifiers.shift &&
-        binding.control == modifiers.control)
+    if (binding.virtualKey == virtualKey && binding.shift == modifiers.shift && binding.control == modifiers.control)
       return binding.command;
   }
   return EditCommand::None;

@@ -24,9 +24,25 @@ enum class Undoable { No, Yes };
 // What a keystroke asks the edit to do (see editCommandForKey).
 enum class EditCommand {
   None,
-  MoveLeft, MoveRight, MoveWordLeft, MoveWordRight, MoveHome, MoveEnd,
-  SelectLeft, SelectRight, SelectWordLeft, SelectWordRight, SelectHome, SelectEnd,
-  DeleteBack, DeleteForward, SelectAll, Undo, Copy, Cut, Paste,
+  MoveLeft,
+  MoveRight,
+  MoveWordLeft,
+  MoveWordRight,
+  MoveHome,
+  MoveEnd,
+  SelectLeft,
+  SelectRight,
+  SelectWordLeft,
+  SelectWordRight,
+  SelectHome,
+  SelectEnd,
+  DeleteBack,
+  DeleteForward,
+  SelectAll,
+  Undo,
+  Copy,
+  Cut,
+  Paste,
 };
 
 // Modifier keys held with a keystroke.

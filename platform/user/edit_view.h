@@ -19,8 +19,8 @@ class Font;
 // Everything an edit window remembers, hung on the window at WM_NCCREATE.
 struct EditState {
   EditText model;
-  int scroll = 0;           // pixels of text hidden left of the text area
-  bool caretShown = true;   // the blink phase while focused
+  int scroll = 0;               // pixels of text hidden left of the text area
+  bool caretShown = true;       // the blink phase while focused
   bool mouseSelecting = false;  // the left button went down inside and is held
 };
 

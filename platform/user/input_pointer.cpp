@@ -76,8 +76,11 @@ WPARAM mouseKeyFlags(const PointerEvent& event) {
   static constexpr struct {
     int virtualKey;
     UINT flag;
-  } kFlags[] = {{VK_LBUTTON, MK_LBUTTON}, {VK_RBUTTON, MK_RBUTTON}, {VK_MBUTTON, MK_MBUTTON},
-                {VK_SHIFT, MK_SHIFT},     {VK_CONTROL, MK_CONTROL}};
+  } kFlags[] = {{VK_LBUTTON, MK_LBUTTON},
+                {VK_RBUTTON, MK_RBUTTON},
+                {VK_MBUTTON, MK_MBUTTON},
+                {VK_SHIFT, MK_SHIFT},
+                {VK_CONTROL, MK_CONTROL}};
   UINT flags = event.keyState;
   for (const auto& f : kFlags) {
     if (GetKeyState(f.virtualKey) & 0x8000) flags |= f.flag;
@@ -140,8 +143,9 @@ void deliverPointerEvent(HWND topLevel, const PointerEvent& event) {
   }
   UINT message = applyDoubleClick(*target, event, messageFor(event.action, event.button));
   Point client = screenToClient(*target, screen);
-  MSG msg{target->handle, message, mouseKeyFlags(event), MAKELPARAM(static_cast<SHORT>(client.x), static_cast<SHORT>(client.y)),
-          event.time, POINT{screen.x, screen.y}};
+  MSG msg{target->handle,       message,
+          mouseKeyFlags(event), MAKELPARAM(static_cast<SHORT>(client.x), static_cast<SHORT>(client.y)),
+          event.time,           POINT{screen.x, screen.y}};
   if (message == WM_MOUSEMOVE) {
     postMouseMove(msg);
   } else {

@@ -25,9 +25,9 @@ struct Window;
 // ---- Model (menu_model.cpp)
 
 struct MenuItem {
-  UINT flags = 0;  // MF_* as in the template, without MF_END
-  UINT id = 0;     // the command id; 0 for popups and separators
-  std::string text;  // Windows-1252, '&' marks the mnemonic, "\t" the accelerator
+  UINT flags = 0;           // MF_* as in the template, without MF_END
+  UINT id = 0;              // the command id; 0 for popups and separators
+  std::string text;         // Windows-1252, '&' marks the mnemonic, "\t" the accelerator
   HMENU subMenu = nullptr;  // MF_POPUP items only
 };
 

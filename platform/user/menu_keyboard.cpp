@@ -53,8 +53,10 @@ void moveOnBar(Direction direction) {
 void enterBarItem(int index) {
   Menu* bar = findMenu(tracking().bar);
   if (bar == nullptr || index < 0 || index >= static_cast<int>(bar->items.size())) return;
-  if (bar->items[index].subMenu) selectBarItem(index, OpenPopup::Yes, HighlightFirst::Yes);
-  else chooseItem(bar->items[index]);
+  if (bar->items[index].subMenu)
+    selectBarItem(index, OpenPopup::Yes, HighlightFirst::Yes);
+  else
+    chooseItem(bar->items[index]);
 }
 
 void onMnemonic(unsigned char key) {
@@ -92,18 +94,24 @@ void onKeyDown(UINT key) {
     case VK_F10: state.menuKeyDown = key; break;
     case VK_ESCAPE:
       // One level at a time: the popup first, then the bar selection.
-      if (popup) closePopup();
-      else state.done = true;
+      if (popup)
+        closePopup();
+      else
+        state.done = true;
       break;
     case VK_LEFT: moveOnBar(Direction::Backward); break;
     case VK_RIGHT: moveOnBar(Direction::Forward); break;
     case VK_DOWN:
-      if (popup) moveInPopup(*popup, Direction::Forward);
-      else enterBarItem(state.barIndex);
+      if (popup)
+        moveInPopup(*popup, Direction::Forward);
+      else
+        enterBarItem(state.barIndex);
       break;
     case VK_UP:
-      if (popup) moveInPopup(*popup, Direction::Backward);
-      else enterBarItem(state.barIndex);
+      if (popup)
+        moveInPopup(*popup, Direction::Backward);
+      else
+        enterBarItem(state.barIndex);
       break;
     case VK_RETURN: onChooseKey(); break;
     default:

@@ -102,8 +102,7 @@ LRESULT CALLBACK popupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         window->controlData = nullptr;
       }
       break;
-    case WM_ERASEBKGND:
-      return 1;  // WM_PAINT covers every pixel
+    case WM_ERASEBKGND: return 1;  // WM_PAINT covers every pixel
     case WM_PAINT:
       if (PopupState* state = stateOf(hwnd)) {
         paintPopup(hwnd, *state);
@@ -113,8 +112,7 @@ LRESULT CALLBACK popupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case kStartTrackingMessage:
       if (tracking().active && tracking().popup == hwnd) runTrackingLoop(OpenPopup::Yes, HighlightFirst::No);
       return 0;
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
@@ -140,8 +138,8 @@ HWND popupWindowFor(HWND owner) {
   auto it = popupsByOwner().find(owner);
   if (it != popupsByOwner().end() && IsWindow(it->second)) return it->second;
   registerPopupClass();
-  HWND popup = CreateWindowExA(WS_EX_TOOLWINDOW, kMenuPopupClassName, "", WS_POPUP, 0, 0, 1, 1, owner, nullptr,
-                               nullptr, nullptr);
+  HWND popup = CreateWindowExA(WS_EX_TOOLWINDOW, kMenuPopupClassName, "", WS_POPUP, 0, 0, 1, 1, owner, nullptr, nullptr,
+                               nullptr);
   if (popup != nullptr) popupsByOwner()[owner] = popup;
   return popup;
 }

@@ -86,8 +86,10 @@ void onLeftPress(Point screen) {
   switch (hit.kind) {
     case HitKind::BarItem:
       // A second press on the open item closes the menu, as a toggle.
-      if (hit.index == state.barIndex && state.popupOpen) state.done = true;
-      else selectBarItem(hit.index, OpenPopup::Yes, HighlightFirst::No);
+      if (hit.index == state.barIndex && state.popupOpen)
+        state.done = true;
+      else
+        selectBarItem(hit.index, OpenPopup::Yes, HighlightFirst::No);
       break;
     case HitKind::PopupItem: highlightUnder(hit); break;
     case HitKind::PopupFrame: break;
@@ -177,7 +179,8 @@ void reportSelection() {
   HMENU menu = item ? bar->subMenu : state.bar;
   const MenuItem& shown = item ? *item : *bar;
   const UINT flags = (shown.flags & (MF_GRAYED | MF_DISABLED)) | kHighlightedFlag | (shown.subMenu ? MF_POPUP : 0);
-  const UINT which = item ? (shown.subMenu ? static_cast<UINT>(highlight) : shown.id) : static_cast<UINT>(state.barIndex);
+  const UINT which =
+      item ? (shown.subMenu ? static_cast<UINT>(highlight) : shown.id) : static_cast<UINT>(state.barIndex);
   const WPARAM wParam = MAKEWPARAM(which, flags);
   if (wParam == state.reportedWParam && menu == state.reportedMenu) return;
   state.reportedWParam = wParam;

@@ -107,8 +107,8 @@ struct BoxMetrics {
 };
 
 DialogItemLayout textItem(const std::string& text, Rect rect) {
-  return DialogItemLayout{"Static", text, WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX, 0, rect,
-                          kTextControlId};
+  return DialogItemLayout{"Static", text, WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX,
+                          0,        rect, kTextControlId};
 }
 
 DialogItemLayout buttonItem(const ButtonSpec& button, Rect rect, bool isDefault) {
@@ -118,8 +118,7 @@ DialogItemLayout buttonItem(const ButtonSpec& button, Rect rect, bool isDefault)
 }
 
 // Text first, then the buttons below it, the box as wide as the wider of the two.
-DialogLayout layoutBox(const std::string& text, const std::string& caption, const Font& font,
-                       MessageBoxSpec& spec) {
+DialogLayout layoutBox(const std::string& text, const std::string& caption, const Font& font, MessageBoxSpec& spec) {
   const BoxMetrics m{font.dialogBaseUnits()};
   const int iconSize = spec.warningIcon ? style::warningIconSize : 0;
   const int textLeft = m.x(kMarginUnits) + (spec.warningIcon ? iconSize + m.x(kIconGapUnits) : 0);

@@ -18,10 +18,9 @@ struct Metric {
   bool scales;
 };
 constexpr Metric kMetrics[] = {
-    {SM_CYCAPTION, 18, true}, {SM_CXBORDER, 1, false},    {SM_CYBORDER, 1, false},
-    {SM_CXDLGFRAME, 3, false}, {SM_CYDLGFRAME, 3, false}, {SM_CXICON, 32, true},
-    {SM_CYICON, 32, true},    {SM_CYMENU, 19, true},      {SM_CXDOUBLECLK, 4, false},
-    {SM_CYDOUBLECLK, 4, false},
+    {SM_CYCAPTION, 18, true},   {SM_CXBORDER, 1, false},    {SM_CYBORDER, 1, false}, {SM_CXDLGFRAME, 3, false},
+    {SM_CYDLGFRAME, 3, false},  {SM_CXICON, 32, true},      {SM_CYICON, 32, true},   {SM_CYMENU, 19, true},
+    {SM_CXDOUBLECLK, 4, false}, {SM_CYDOUBLECLK, 4, false},
 };
 
 // One static cursor per system cursor id; the display shows an arrow anyway.

@@ -49,19 +49,19 @@ struct TopLevelState {
 struct Window {
   HWND handle = nullptr;
   const WindowClass* windowClass = nullptr;
-  WNDPROC proc = nullptr;  // may differ from the class's after subclassing
-  Window* parent = nullptr;  // WS_CHILD windows only
-  Window* owner = nullptr;   // top-level windows only
+  WNDPROC proc = nullptr;         // may differ from the class's after subclassing
+  Window* parent = nullptr;       // WS_CHILD windows only
+  Window* owner = nullptr;        // top-level windows only
   std::vector<Window*> children;  // creation order: z order and template order
   DWORD style = 0;
   DWORD exStyle = 0;
-  UINT_PTR id = 0;  // a child's control id (the hMenu argument of CreateWindowEx)
+  UINT_PTR id = 0;   // a child's control id (the hMenu argument of CreateWindowEx)
   std::string text;  // Windows-1252
   HINSTANCE instance = nullptr;
   Rect rect{0, 0, 0, 0};
-  HMENU menu = nullptr;   // top-level only
-  int menuBarHeight = 0;  // top-level only
-  HFONT font = nullptr;   // what WM_SETFONT gave a control (kept by the layer too)
+  HMENU menu = nullptr;          // top-level only
+  int menuBarHeight = 0;         // top-level only
+  HFONT font = nullptr;          // what WM_SETFONT gave a control (kept by the layer too)
   std::vector<BYTE> extraBytes;  // cbWndExtra
   LONG_PTR userData = 0;         // GWLP_USERDATA
   void* controlData = nullptr;   // private state of a built-in control class

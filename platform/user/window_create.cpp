@@ -105,9 +105,8 @@ void publishWindow(Window& window) {
 
 using namespace layer;
 
-HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                            int width, int height, HWND parentHandle, HMENU menu, HINSTANCE instance,
-                            LPVOID param) {
+HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                            int height, HWND parentHandle, HMENU menu, HINSTANCE instance, LPVOID param) {
   const WindowClass* windowClass = findWindowClass(className);
   if (windowClass == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -144,9 +143,18 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
   adoptWindow(std::move(owned));
   if (!child) attachTopLevel(window);
 
-  CREATESTRUCTA create{param,  instance, menu, parentHandle, window.rect.height(), window.rect.width(),
-                       window.rect.top, window.rect.left, static_cast<LONG>(style), windowName,
-                       className, exStyle};
+  CREATESTRUCTA create{param,
+                       instance,
+                       menu,
+                       parentHandle,
+                       window.rect.height(),
+                       window.rect.width(),
+                       window.rect.top,
+                       window.rect.left,
+                       static_cast<LONG>(style),
+                       windowName,
+                       className,
+                       exStyle};
   HWND handle = window.handle;
   if (!sendCreationMessages(window, create)) {
     DestroyWindow(handle);

@@ -94,9 +94,7 @@ LONG_PTR setLong(HWND hwnd, int index, LONG_PTR value, size_t size) {
 
 using namespace layer;
 
-LONG WINAPI GetWindowLongA(HWND hwnd, int index) {
-  return static_cast<LONG>(getLong(hwnd, index, sizeof(LONG)));
-}
+LONG WINAPI GetWindowLongA(HWND hwnd, int index) { return static_cast<LONG>(getLong(hwnd, index, sizeof(LONG))); }
 
 LONG WINAPI SetWindowLongA(HWND hwnd, int index, LONG value) {
   return static_cast<LONG>(setLong(hwnd, index, value, sizeof(LONG)));

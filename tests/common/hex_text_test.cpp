@@ -52,9 +52,7 @@ class ParseHexDwordTest : public ::testing::Test {
     recordedBoxes.clear();
     parsedValue = kEarlierValue;
   }
-  BOOL parse(const std::string& text) {
-    return parseHexDword(static_cast<UINT>(text.size()), text.c_str());
-  }
+  BOOL parse(const std::string& text) { return parseHexDword(static_cast<UINT>(text.size()), text.c_str()); }
 };
 
 struct AcceptedCase {
@@ -62,8 +60,7 @@ struct AcceptedCase {
   DWORD value;
 };
 
-class AcceptedTextTest : public ParseHexDwordTest,
-                         public ::testing::WithParamInterface<AcceptedCase> {};
+class AcceptedTextTest : public ParseHexDwordTest, public ::testing::WithParamInterface<AcceptedCase> {};
 
 TEST_P(AcceptedTextTest, ParsesToItsValueWithoutABox) {
   EXPECT_EQ(parse(GetParam().text), 1);
@@ -71,16 +68,12 @@ TEST_P(AcceptedTextTest, ParsesToItsValueWithoutABox) {
   EXPECT_TRUE(recordedBoxes.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EdgeTexts, AcceptedTextTest,
-    ::testing::Values(AcceptedCase{"0", 0}, AcceptedCase{"0000", 0},
-                      AcceptedCase{"00000000", 0}, AcceptedCase{"1A", 26},
-                      AcceptedCase{"1a", 26}, AcceptedCase{"001A", 26},
-                      AcceptedCase{"ffffffff", 4294967295u},
-                      AcceptedCase{"FFFFFFFF", 4294967295u},
-                      AcceptedCase{"80000000", 2147483648u},
-                      AcceptedCase{"12345678", 0x12345678u},
-                      AcceptedCase{"9aBcDeF0", 0x9ABCDEF0u}, AcceptedCase{"7", 7}));
+INSTANTIATE_TEST_SUITE_P(EdgeTexts, AcceptedTextTest,
+                         ::testing::Values(AcceptedCase{"0", 0}, AcceptedCase{"0000", 0}, AcceptedCase{"00000000", 0},
+                                           AcceptedCase{"1A", 26}, AcceptedCase{"1a", 26}, AcceptedCase{"001A", 26},
+                                           AcceptedCase{"ffffffff", 4294967295u}, AcceptedCase{"FFFFFFFF", 4294967295u},
+                                           AcceptedCase{"80000000", 2147483648u}, AcceptedCase{"12345678", 0x12345678u},
+                                           AcceptedCase{"9aBcDeF0", 0x9ABCDEF0u}, AcceptedCase{"7", 7}));
 
 struct RefusedCase {
   const char* text;
@@ -88,8 +81,7 @@ struct RefusedCase {
   const char* message;
 };
 
-class RefusedTextTest : public ParseHexDwordTest,
-                        public ::testing::WithParamInterface<RefusedCase> {};
+class RefusedTextTest : public ParseHexDwordTest, public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(RefusedTextTest, ShowsExactlyOneOwnedBoxAndKeepsTheEarlierValue) {
   EXPECT_EQ(parse(GetParam().text), 0);
@@ -103,25 +95,19 @@ TEST_P(RefusedTextTest, ShowsExactlyOneOwnedBoxAndKeepsTheEarlierValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     EdgeTexts, RefusedTextTest,
-    ::testing::Values(
-        RefusedCase{"", kEmptyCaption, kEmptyText},
-        RefusedCase{"123456789", kTooLongCaption, kTooLongText},
-        // Length comes first: nine bad characters are still "too long".
-        RefusedCase{"GGGGGGGGG", kTooLongCaption, kTooLongText},
-        // A field holds at most 14 characters when it is read.
-        RefusedCase{"00000000000000", kTooLongCaption, kTooLongText},
-        RefusedCase{"0x1A", kNotHexCaption, kNotHexText},
-        RefusedCase{" 1A", kNotHexCaption, kNotHexText},
-        RefusedCase{"-1", kNotHexCaption, kNotHexText},
-        RefusedCase{"1:", kNotHexCaption, kNotHexText},
-        RefusedCase{"1G", kNotHexCaption, kNotHexText},
-        RefusedCase{"GGGG", kNotHexCaption, kNotHexText},
-        RefusedCase{"@", kNotHexCaption, kNotHexText},
-        RefusedCase{"[", kNotHexCaption, kNotHexText},
-        RefusedCase{"`", kNotHexCaption, kNotHexText},
-        RefusedCase{"g", kNotHexCaption, kNotHexText},
-        RefusedCase{"A\xE8", kNotHexCaption, kNotHexText},
-        RefusedCase{"\xC1", kNotHexCaption, kNotHexText}));
+    ::testing::Values(RefusedCase{"", kEmptyCaption, kEmptyText},
+                      RefusedCase{"123456789", kTooLongCaption, kTooLongText},
+                      // Length comes first: nine bad characters are still "too long".
+                      RefusedCase{"GGGGGGGGG", kTooLongCaption, kTooLongText},
+                      // A field holds at most 14 characters when it is read.
+                      RefusedCase{"00000000000000", kTooLongCaption, kTooLongText},
+                      RefusedCase{"0x1A", kNotHexCaption, kNotHexText}, RefusedCase{" 1A", kNotHexCaption, kNotHexText},
+                      RefusedCase{"-1", kNotHexCaption, kNotHexText}, RefusedCase{"1:", kNotHexCaption, kNotHexText},
+                      RefusedCase{"1G", kNotHexCaption, kNotHexText}, RefusedCase{"GGGG", kNotHexCaption, kNotHexText},
+                      RefusedCase{"@", kNotHexCaption, kNotHexText}, RefusedCase{"[", kNotHexCaption, kNotHexText},
+                      RefusedCase{"`", kNotHexCaption, kNotHexText}, RefusedCase{"g", kNotHexCaption, kNotHexText},
+                      RefusedCase{"A\xE8", kNotHexCaption, kNotHexText},
+                      RefusedCase{"\xC1", kNotHexCaption, kNotHexText}));
 
 TEST_F(ParseHexDwordTest, ExaminesOnlyTheCountedCharacters) {
   EXPECT_EQ(parseHexDword(2, "1AZZ"), 1);
@@ -142,8 +128,8 @@ TEST(DisplayFormTest, WritesUpperCaseWithoutLeadingZeros) {
     DWORD value;
     const char* text;
   };
-  for (const Case& c : {Case{0, "0"}, Case{26, "1A"}, Case{4294967295u, "FFFFFFFF"},
-                        Case{0x0000ABCu, "ABC"}, Case{0x80000000u, "80000000"}}) {
+  for (const Case& c : {Case{0, "0"}, Case{26, "1A"}, Case{4294967295u, "FFFFFFFF"}, Case{0x0000ABCu, "ABC"},
+                        Case{0x80000000u, "80000000"}}) {
     char text[kDisplayFormSize] = {};
     EXPECT_EQ(writeDisplayForm(c.value, text), static_cast<int>(std::string(c.text).size()));
     EXPECT_STREQ(text, c.text);

@@ -38,9 +38,7 @@ inline LRESULT CALLBACK parentProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     case WM_COMMAND:
       parentLog().commands.push_back({LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)});
       return 0;
-    case WM_LBUTTONDOWN:
-      parentLog().buttonDowns.push_back({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      return 0;
+    case WM_LBUTTONDOWN: parentLog().buttonDowns.push_back({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
     default: return DefWindowProcA(hwnd, message, wParam, lParam);
   }
 }
@@ -67,9 +65,8 @@ class ControlsTest : public ::testing::Test {
   }
 
   HWND add(const char* className, const char* text, DWORD style, int id, Rect r) {
-    HWND hwnd = CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.width(),
-                                r.height(), parent_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr,
-                                nullptr);
+    HWND hwnd = CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.width(), r.height(),
+                                parent_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
     EXPECT_NE(hwnd, nullptr) << className << " " << text;
     return hwnd;
   }

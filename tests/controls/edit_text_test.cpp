@@ -20,9 +20,8 @@ namespace {
 
 unsigned virtualKeyNamed(const std::string& name) {
   static const std::map<std::string, unsigned> keys = {
-      {"Left", VK_LEFT}, {"Right", VK_RIGHT}, {"Home", VK_HOME}, {"End", VK_END},
-      {"BS", VK_BACK},   {"Del", VK_DELETE},  {"Ins", VK_INSERT}, {"A", 'A'},
-      {"C", 'C'},        {"V", 'V'},          {"X", 'X'},         {"Z", 'Z'},
+      {"Left", VK_LEFT},  {"Right", VK_RIGHT}, {"Home", VK_HOME}, {"End", VK_END}, {"BS", VK_BACK}, {"Del", VK_DELETE},
+      {"Ins", VK_INSERT}, {"A", 'A'},          {"C", 'C'},        {"V", 'V'},      {"X", 'X'},      {"Z", 'Z'},
   };
   auto found = keys.find(name);
   if (found == keys.end()) ADD_FAILURE() << "unknown key " << name;
@@ -90,36 +89,27 @@ TEST_P(EditKeys, SequenceGivesTextAndSelection) {
 INSTANTIATE_TEST_SUITE_P(
     Table, EditKeys,
     ::testing::Values(
-        KeyCase{"", "abc", "abc|"},
-        KeyCase{"abc", "x", "x|abc"},  // WM_SETTEXT leaves the caret at the start
-        KeyCase{"", "abc{Left}{Left}X", "aX|bc"},
-        KeyCase{"", "abc{Home}{Right}{BS}", "|bc"},
-        KeyCase{"", "abc{Home}{Del}{Del}", "|c"},
-        KeyCase{"", "abc{BS}{BS}{BS}{BS}", "|"},
-        KeyCase{"abc", "{End}{Del}", "abc|"},
-        KeyCase{"abc", "{Right}{S-Right}", "a[b|c"},
-        KeyCase{"abc", "{End}{S-Left}{S-Left}", "a|bc["},
-        KeyCase{"abc", "{End}{S-Home}", "|abc["},
+        KeyCase{"", "abc", "abc|"}, KeyCase{"abc", "x", "x|abc"},  // WM_SETTEXT leaves the caret at the start
+        KeyCase{"", "abc{Left}{Left}X", "aX|bc"}, KeyCase{"", "abc{Home}{Right}{BS}", "|bc"},
+        KeyCase{"", "abc{Home}{Del}{Del}", "|c"}, KeyCase{"", "abc{BS}{BS}{BS}{BS}", "|"},
+        KeyCase{"abc", "{End}{Del}", "abc|"}, KeyCase{"abc", "{Right}{S-Right}", "a[b|c"},
+        KeyCase{"abc", "{End}{S-Left}{S-Left}", "a|bc["}, KeyCase{"abc", "{End}{S-Home}", "|abc["},
         KeyCase{"abc", "{S-End}{S-Left}", "[ab|c"},
         KeyCase{"abcd", "{Right}{S-End}{Left}", "a|bcd"},  // Left collapses to the start
         KeyCase{"abcd", "{Right}{S-Right}{S-Right}{Right}", "abc|d"},
         KeyCase{"abcd", "{Right}{S-Right}{S-Right}Z", "aZ|d"},  // typing replaces it
-        KeyCase{"abcd", "{Right}{S-Right}{S-Right}{BS}", "a|d"},
-        KeyCase{"abcd", "{Right}{S-Right}{Del}", "a|cd"},
+        KeyCase{"abcd", "{Right}{S-Right}{S-Right}{BS}", "a|d"}, KeyCase{"abcd", "{Right}{S-Right}{Del}", "a|cd"},
         KeyCase{"one two  three", "{C-Right}", "one |two  three"},
         KeyCase{"one two  three", "{C-Right}{C-Right}", "one two  |three"},
         KeyCase{"one two  three", "{End}{C-Left}", "one two  |three"},
         KeyCase{"one two  three", "{End}{C-Left}{C-Left}{C-Left}{C-Left}", "|one two  three"},
-        KeyCase{"one two", "{CS-Right}", "[one |two"},
-        KeyCase{"one two", "{End}{CS-Left}", "one |two["},
-        KeyCase{"abc", "{C-A}", "[abc|"},
-        KeyCase{"abc", "{C-A}x", "x|"},
-        KeyCase{"abc", "{End}de{C-Z}", "abc|"},    // a run of typing is one undo step
+        KeyCase{"one two", "{CS-Right}", "[one |two"}, KeyCase{"one two", "{End}{CS-Left}", "one |two["},
+        KeyCase{"abc", "{C-A}", "[abc|"}, KeyCase{"abc", "{C-A}x", "x|"},
+        KeyCase{"abc", "{End}de{C-Z}", "abc|"},         // a run of typing is one undo step
         KeyCase{"abc", "{End}de{C-Z}{C-Z}", "abcde|"},  // a second undo redoes
-        KeyCase{"abc", "{End}{BS}{C-Z}", "abc|"},
-        KeyCase{"abc", "{End}d{Left}e{C-Z}", "abc|d"},  // moving ends the run
-        KeyCase{"abc", "{C-Z}", "|abc"},            // nothing to undo after WM_SETTEXT
-        KeyCase{"", "\xE8t\xE9", "\xE8t\xE9|"}));   // Windows-1252 bytes are plain characters
+        KeyCase{"abc", "{End}{BS}{C-Z}", "abc|"}, KeyCase{"abc", "{End}d{Left}e{C-Z}", "abc|d"},  // moving ends the run
+        KeyCase{"abc", "{C-Z}", "|abc"},           // nothing to undo after WM_SETTEXT
+        KeyCase{"", "\xE8t\xE9", "\xE8t\xE9|"}));  // Windows-1252 bytes are plain characters
 
 TEST(EditKeyMap, ClipboardKeysAreLeftToTheControl) {
   EXPECT_EQ(editCommandForKey('C', {.shift = false, .control = true}), EditCommand::Copy);

@@ -22,8 +22,7 @@ constexpr int kRowGap = 6;
 // How much lighter than the grey text colour an anti-aliased grey pixel may be.
 constexpr int kInkMargin = 0x30;
 
-const std::string kBinaryString =
-    "1 0 1 0 1 1 1 1 0 0 0 0 1 1 1 1 1 0 1 0 1 1 1 1 0 0 0 0 1 1 1 1";
+const std::string kBinaryString = "1 0 1 0 1 1 1 1 0 0 0 0 1 1 1 1 1 0 1 0 1 1 1 1 0 0 0 0 1 1 1 1";
 
 struct Row {
   const char* className;

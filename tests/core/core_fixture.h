@@ -39,10 +39,8 @@ inline LRESULT CALLBACK recordingProc(HWND hwnd, UINT message, WPARAM wParam, LP
   switch (message) {
     case WM_NCHITTEST:
     case WM_GETTEXT:
-    case WM_GETTEXTLENGTH:
-      break;
-    default:
-      seen().push_back({hwnd, message, wParam, lParam});
+    case WM_GETTEXTLENGTH: break;
+    default: seen().push_back({hwnd, message, wParam, lParam});
   }
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
@@ -62,9 +60,7 @@ class CoreTest : public ::testing::Test {
     RegisterClassA(&wc);
   }
 
-  void TearDown() override {
-    removePrivateDesktop(desktopDir_);
-  }
+  void TearDown() override { removePrivateDesktop(desktopDir_); }
 
   HWND makeTopLevel(int width = 200, int height = 150, bool visible = true) {
     return CreateWindowExA(0, kTestClass, "Top", WS_POPUP | (visible ? WS_VISIBLE : 0), 100, 100, width, height,

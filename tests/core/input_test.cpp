@@ -100,7 +100,8 @@ TEST_F(InputTest, ADisabledTopLevelWindowGetsNoInput) {
 }
 
 TEST_F(InputTest, APressOnTheOwnerOfAModalBoxBringsTheBoxForward) {
-  HWND box = CreateWindowExA(0, kTestClass, "Box", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, top_, nullptr, nullptr, nullptr);
+  HWND box =
+      CreateWindowExA(0, kTestClass, "Box", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, top_, nullptr, nullptr, nullptr);
   EnableWindow(top_, FALSE);
   SetActiveWindow(top_);
   seen().clear();
@@ -168,8 +169,7 @@ TEST_F(InputTest, KeysGoToTheFocusAndTranslateIntoCharacters) {
   drain();
   std::vector<std::pair<UINT, WPARAM>> got;
   for (const Seen& s : seen()) got.emplace_back(s.message, s.wParam);
-  std::vector<std::pair<UINT, WPARAM>> expected{
-      {WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'}, {WM_CHAR, 0xE8}, {WM_KEYUP, 'A'}};
+  std::vector<std::pair<UINT, WPARAM>> expected{{WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'}, {WM_CHAR, 0xE8}, {WM_KEYUP, 'A'}};
   EXPECT_EQ(got, expected);
   EXPECT_EQ(GetKeyState('A') & 0x8000, 0);
 }
@@ -197,8 +197,7 @@ TEST_F(InputTest, KeyStateFollowsTheMessagesAsTheyAreRead) {
       controlHeld.emplace_back(static_cast<UINT>(msg.wParam), (GetKeyState(VK_CONTROL) & 0x8000) != 0);
     }
   }
-  std::vector<std::pair<UINT, bool>> expected{
-      {VK_CONTROL, true}, {'C', true}, {'C', true}, {VK_CONTROL, false}};
+  std::vector<std::pair<UINT, bool>> expected{{VK_CONTROL, true}, {'C', true}, {'C', true}, {VK_CONTROL, false}};
   EXPECT_EQ(controlHeld, expected);
 }
 

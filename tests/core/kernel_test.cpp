@@ -38,9 +38,9 @@ struct FormatCase {
 
 TEST(WsprintfTest, FlagsWidthAndPrecision) {
   const FormatCase cases[] = {
-      {"%d", -42, "-42"},     {"%5d", 42, "   42"},  {"%-5d|", 42, "42   |"}, {"%05d", -42, "-0042"},
-      {"%.3u", 7, "007"},     {"%#x", 255, "0xff"},  {"%08lX", 0xBEEF, "0000BEEF"},
-      {"%c%%", 'A', "A%"},    {"%i", 0, "0"},
+      {"%d", -42, "-42"}, {"%5d", 42, "   42"}, {"%-5d|", 42, "42   |"},       {"%05d", -42, "-0042"},
+      {"%.3u", 7, "007"}, {"%#x", 255, "0xff"}, {"%08lX", 0xBEEF, "0000BEEF"}, {"%c%%", 'A', "A%"},
+      {"%i", 0, "0"},
   };
   for (const FormatCase& c : cases) {
     char buffer[64];
@@ -92,12 +92,14 @@ class ModuleTest : public ::testing::Test {
     std::filesystem::create_directories(drive_ + "/Windows");
     std::filesystem::copy_file(TINY_LIBRARY_PATH, drive_ + "/Windows/Kelvane.DLL");
     // A library outside the drive that '..' would reach.
-    std::filesystem::copy_file(TINY_LIBRARY_PATH, drive_ + "/../" + std::filesystem::path(drive_).filename().string() + "-outside.dll");
+    std::filesystem::copy_file(TINY_LIBRARY_PATH,
+                               drive_ + "/../" + std::filesystem::path(drive_).filename().string() + "-outside.dll");
     setenv("DLG_DRIVE_C", drive_.c_str(), 1);
   }
   void TearDown() override {
     std::error_code ignored;
-    std::filesystem::remove(drive_ + "/../" + std::filesystem::path(drive_).filename().string() + "-outside.dll", ignored);
+    std::filesystem::remove(drive_ + "/../" + std::filesystem::path(drive_).filename().string() + "-outside.dll",
+                            ignored);
     std::filesystem::remove_all(drive_, ignored);
   }
   std::string drive_;

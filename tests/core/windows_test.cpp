@@ -96,8 +96,10 @@ struct TextCase {
 TEST_F(WindowsTest, GetTextCopiesAtMostSizeMinusOneAndAnswersTheCount) {
   HWND hwnd = makeTopLevel();
   ASSERT_TRUE(SetWindowTextA(hwnd, "Pellix by Kestrum"));
-  const TextCase cases[] = {{100, "Pellix by Kestrum", 17}, {18, "Pellix by Kestrum", 17},
-                            {17, "Pellix by Kestru", 16},   {2, "P", 1},
+  const TextCase cases[] = {{100, "Pellix by Kestrum", 17},
+                            {18, "Pellix by Kestrum", 17},
+                            {17, "Pellix by Kestru", 16},
+                            {2, "P", 1},
                             {1, "", 0}};
   for (const TextCase& c : cases) {
     char buffer[100];
@@ -144,7 +146,8 @@ TEST_F(WindowsTest, FindWindowMatchesClassAndCaptionIgnoringCase) {
 TEST_F(WindowsTest, ShownWindowsBecomeActiveAndTheOwnerTakesOverOnDestroy) {
   HWND main = makeTopLevel();
   EXPECT_EQ(GetActiveWindow(), main);
-  HWND box = CreateWindowExA(0, kTestClass, "Box", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, main, nullptr, nullptr, nullptr);
+  HWND box =
+      CreateWindowExA(0, kTestClass, "Box", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, main, nullptr, nullptr, nullptr);
   EXPECT_EQ(GetActiveWindow(), box);
   EXPECT_EQ(GetWindow(box, GW_OWNER), main);
   seen().clear();

@@ -253,8 +253,7 @@ TEST_F(AtomTableTest, ProcessesRegisteringAtOnceAgree) {
       EXPECT_EQ(atoms[i], first[i]) << "name" << i << " in process " << p;
     }
   }
-  while (wait(nullptr) > 0) {
-  }
+  while (wait(nullptr) > 0) {}
   for (int i = 1; i < kNames; ++i) {
     for (int j = 0; j < i; ++j) EXPECT_NE(first[i], first[j]);
   }

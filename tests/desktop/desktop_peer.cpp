@@ -49,12 +49,8 @@ LRESULT CALLBACK peerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         PostQuitMessage(0);
       }
       return 0;
-    case WM_CLOSE:
-      DestroyWindow(hwnd);
-      return 0;
-    case WM_DESTROY:
-      PostQuitMessage(kPeerClosedStatus);
-      return 0;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_DESTROY: PostQuitMessage(kPeerClosedStatus); return 0;
   }
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
@@ -84,7 +80,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
   char dialogCaption[1024];  // what wsprintfA may write at most
   wsprintfA(dialogCaption, "%s dialog", caption);
-  HWND dialog = CreateWindowExA(0, "#32770", dialogCaption, style, 260, 10, 120, 60, nullptr, nullptr, instance, nullptr);
+  HWND dialog =
+      CreateWindowExA(0, "#32770", dialogCaption, style, 260, 10, 120, 60, nullptr, nullptr, instance, nullptr);
   ShowWindow(dialog, SW_SHOW);
   ShowWindow(main, SW_SHOW);
 

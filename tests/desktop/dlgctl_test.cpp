@@ -206,8 +206,8 @@ TEST_F(DlgctlCalculatorTest, AddFromOutsideShowsTheResultAndTheFlags) {
   ASSERT_EQ(dlgctl({"click", kCalculator, "1030"}).status, 0);
   EXPECT_EQ(dlgctl({"get", kCalculator, "1000"}).out, "0\n");
   EXPECT_EQ(dlgctl({"get", kCalculator, "1002"}).out, "1\n");
-  const std::pair<const char*, const char*> indicators[] = {
-      {"1042", "X\n"}, {"1043", "X\n"}, {"1044", "X\n"}, {"1045", "\n"}, {"1046", "\n"}, {"1047", "X\n"}};
+  const std::pair<const char*, const char*> indicators[] = {{"1042", "X\n"}, {"1043", "X\n"}, {"1044", "X\n"},
+                                                            {"1045", "\n"},  {"1046", "\n"},  {"1047", "X\n"}};
   for (const auto& [id, shown] : indicators) {
     EXPECT_EQ(dlgctl({"get", kCalculator, id}).out, shown) << "indicator " << id;
   }

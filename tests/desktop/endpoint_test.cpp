@@ -24,9 +24,9 @@ namespace {
 using desktop_test::TempDesktop;
 
 // Requests the scripted peer understands (the msg field of a Send).
-constexpr uint32_t kEcho = 1;        // answers wparam + 1
-constexpr uint32_t kCallBack = 2;    // calls the test back with kEcho, answers that answer + 100
-constexpr uint32_t kDieSilently = 3; // is killed by SIGKILL before answering
+constexpr uint32_t kEcho = 1;         // answers wparam + 1
+constexpr uint32_t kCallBack = 2;     // calls the test back with kEcho, answers that answer + 100
+constexpr uint32_t kDieSilently = 3;  // is killed by SIGKILL before answering
 constexpr uint32_t kHwnd = 0x00100001;
 
 class ScriptedPeer : public RequestServer {

@@ -35,10 +35,7 @@ TEST_F(DialogItemsTest, GetDlgItemTextCopiesAtMostSizeMinusOneAndReturnsTheCount
   ASSERT_TRUE(SetDlgItemTextA(dialog_, IDC_NAME, kTwentyCharacters));
   const TextCase cases[] = {
       {15, 14, "ABCDEFGHIJKLMN"},  // the programs' field buffer
-      {21, 20, kTwentyCharacters},
-      {100, 20, kTwentyCharacters},
-      {2, 1, "A"},
-      {1, 0, ""},
+      {21, 20, kTwentyCharacters}, {100, 20, kTwentyCharacters}, {2, 1, "A"}, {1, 0, ""},
   };
   for (const TextCase& c : cases) {
     char buffer[128];

@@ -139,7 +139,8 @@ TEST_P(CommandKeys, ReachTheDialogProcedureAsCommands) {
   const CommandKeyCase& c = GetParam();
   DialogScript script;
   script.steps.push_back([&](HWND dialog) {
-    if (c.focusId != 0) SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, c.focusId)), TRUE);
+    if (c.focusId != 0)
+      SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, c.focusId)), TRUE);
     tap(dialog, c.virtualKey, c.text);
   });
   script.steps.push_back([&](HWND dialog) { EndDialog(dialog, 100); });
@@ -153,15 +154,13 @@ TEST_P(CommandKeys, ReachTheDialogProcedureAsCommands) {
 
 INSTANTIATE_TEST_SUITE_P(
     DialogKeyboard, CommandKeys,
-    ::testing::Values(CommandKeyCase{"EnterWithoutDefaultButtonIsIdOk", IDD_PLAIN, 0, VK_RETURN, "\r", IDOK, false},
-                      CommandKeyCase{"EscapeIsIdCancel", IDD_PLAIN, 0, VK_ESCAPE, "\x1b", IDCANCEL, false},
-                      CommandKeyCase{"EnterInAnEditPressesTheDefaultButton", IDD_FORM, IDC_NAME, VK_RETURN, "\r",
-                                     IDC_GO, true},
-                      CommandKeyCase{"EnterOnAPushButtonPressesThatButton", IDD_FORM, IDC_OR, VK_RETURN, "\r",
-                                     IDC_OR, true},
-                      CommandKeyCase{"EscapeInTheForm", IDD_FORM, IDC_CHECK, VK_ESCAPE, "\x1b", IDCANCEL, false},
-                      CommandKeyCase{"SpaceBelongsToTheFocusedButton", IDD_FORM, IDC_OR, VK_SPACE, " ", IDC_OR,
-                                     true}),
+    ::testing::Values(
+        CommandKeyCase{"EnterWithoutDefaultButtonIsIdOk", IDD_PLAIN, 0, VK_RETURN, "\r", IDOK, false},
+        CommandKeyCase{"EscapeIsIdCancel", IDD_PLAIN, 0, VK_ESCAPE, "\x1b", IDCANCEL, false},
+        CommandKeyCase{"EnterInAnEditPressesTheDefaultButton", IDD_FORM, IDC_NAME, VK_RETURN, "\r", IDC_GO, true},
+        CommandKeyCase{"EnterOnAPushButtonPressesThatButton", IDD_FORM, IDC_OR, VK_RETURN, "\r", IDC_OR, true},
+        CommandKeyCase{"EscapeInTheForm", IDD_FORM, IDC_CHECK, VK_ESCAPE, "\x1b", IDCANCEL, false},
+        CommandKeyCase{"SpaceBelongsToTheFocusedButton", IDD_FORM, IDC_OR, VK_SPACE, " ", IDC_OR, true}),
     [](const ::testing::TestParamInfo<CommandKeyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DialogsTest, DefaultIdSetByDmSetDefIdAnswersEnter) {

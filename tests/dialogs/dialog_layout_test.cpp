@@ -6,7 +6,6 @@
 namespace layer::testing {
 namespace {
 
-
 HWND createForm(DialogScript& script) {
   return CreateDialogParamA(instance(), MAKEINTRESOURCEA(IDD_FORM), nullptr, scriptedDialogProc,
                             reinterpret_cast<LPARAM>(&script));
@@ -26,9 +25,9 @@ TEST_F(DialogsTest, TemplateMakesStandardDialogWithControlsInTemplateOrder) {
   EXPECT_FALSE(IsWindowVisible(dialog)) << "a template without WS_VISIBLE stays hidden when modeless";
 
   const ExpectedControl expected[] = {
-      {0xFFFF, "Static"},    {IDC_NAME, "Edit"},    {IDC_CHECK, "Button"}, {0xFFFF, "Static"},
+      {0xFFFF, "Static"},      {IDC_NAME, "Edit"},      {IDC_CHECK, "Button"},   {0xFFFF, "Static"},
       {IDC_RADIO_A, "Button"}, {IDC_RADIO_B, "Button"}, {IDC_RADIO_C, "Button"}, {IDC_OR, "Button"},
-      {IDC_GO, "Button"},    {IDC_OFF, "Button"},   {IDC_HIDDEN, "Edit"},
+      {IDC_GO, "Button"},      {IDC_OFF, "Button"},     {IDC_HIDDEN, "Edit"},
   };
   HWND child = GetWindow(dialog, GW_CHILD);
   for (const ExpectedControl& control : expected) {

@@ -45,8 +45,8 @@ void CALLBACK actOnBox(HWND hwnd, UINT, UINT_PTR id, DWORD) {
       return;
     }
     session.ownerEnabledWhileUp = IsWindowEnabled(session.owner);
-    session.boxProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(session.box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(boxSpy)));
+    session.boxProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrA(session.box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(boxSpy)));
   }
   if (session.next >= session.actions.size()) {
     KillTimer(hwnd, id);
@@ -64,8 +64,8 @@ class MessageBoxTest : public DialogsTest {
     wc.lpfnWndProc = ownerProc;
     wc.lpszClassName = "BoxOwner";
     RegisterClassA(&wc);
-    owner_ = CreateWindowExA(0, "BoxOwner", "Owner", WS_POPUP | WS_VISIBLE, 20, 20, 500, 400, nullptr, nullptr,
-                             nullptr, nullptr);
+    owner_ = CreateWindowExA(0, "BoxOwner", "Owner", WS_POPUP | WS_VISIBLE, 20, 20, 500, 400, nullptr, nullptr, nullptr,
+                             nullptr);
     ASSERT_NE(owner_, nullptr);
     session.owner = owner_;
   }

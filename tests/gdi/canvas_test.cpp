@@ -9,83 +9,83 @@ using gditest::countInk;
 namespace {
 constexpr Color kGround = 0x102030;
 constexpr Color kInk = 0xFF8000;
-}
+}  // namespace
 
 TEST(Canvas, FillOutsideClipChangesNothing) {
-    Surface s(40, 40, kGround);
-    Canvas c(s, {10, 10}, {10, 10, 30, 30});
-    c.fillRect({-20, -20, -1, 50}, kInk); // client space: left of the clip
-    c.fillRect({25, 0, 40, 40}, kInk);    // lands at surface x 35.., right of the clip
-    EXPECT_EQ(countInk(s, s.bounds(), kGround), 0);
-    c.fillRect({-5, -5, 100, 100}, kInk);
-    EXPECT_EQ(countInk(s, {10, 10, 30, 30}, kGround), 400);
-    EXPECT_EQ(countInk(s, {10, 10, 30, 30}, kGround, gditest::Area::Outside), 0);
+  Surface s(40, 40, kGround);
+  Canvas c(s, {10, 10}, {10, 10, 30, 30});
+  c.fillRect({-20, -20, -1, 50}, kInk);  // client space: left of the clip
+  c.fillRect({25, 0, 40, 40}, kInk);     // lands at surface x 35.., right of the clip
+  EXPECT_EQ(countInk(s, s.bounds(), kGround), 0);
+  c.fillRect({-5, -5, 100, 100}, kInk);
+  EXPECT_EQ(countInk(s, {10, 10, 30, 30}, kGround), 400);
+  EXPECT_EQ(countInk(s, {10, 10, 30, 30}, kGround, gditest::Area::Outside), 0);
 }
 
 TEST(Canvas, OriginMovesClientCoordinates) {
-    Surface s(20, 20, kGround);
-    Canvas c(s, {5, 7}, s.bounds());
-    c.setPixel({0, 0}, kInk);
-    EXPECT_EQ(s.pixel(5, 7), kInk);
-    EXPECT_EQ(c.pixel({0, 0}), kInk);
+  Surface s(20, 20, kGround);
+  Canvas c(s, {5, 7}, s.bounds());
+  c.setPixel({0, 0}, kInk);
+  EXPECT_EQ(s.pixel(5, 7), kInk);
+  EXPECT_EQ(c.pixel({0, 0}), kInk);
 }
 
 TEST(Canvas, IntersectClipAndRestore) {
-    Surface s(20, 20, kGround);
-    Canvas c(s, {2, 2}, s.bounds());
-    const Rect saved = c.intersectClip({0, 0, 4, 4});
-    EXPECT_EQ(c.clip(), (Rect{2, 2, 6, 6}));
-    c.fillRect({0, 0, 20, 20}, kInk);
-    EXPECT_EQ(countInk(s, s.bounds(), kGround), 16);
-    c.setClip(saved);
-    EXPECT_EQ(c.clip(), s.bounds());
+  Surface s(20, 20, kGround);
+  Canvas c(s, {2, 2}, s.bounds());
+  const Rect saved = c.intersectClip({0, 0, 4, 4});
+  EXPECT_EQ(c.clip(), (Rect{2, 2, 6, 6}));
+  c.fillRect({0, 0, 20, 20}, kInk);
+  EXPECT_EQ(countInk(s, s.bounds(), kGround), 16);
+  c.setClip(saved);
+  EXPECT_EQ(c.clip(), s.bounds());
 }
 
 TEST(Canvas, FrameAndLinesTouchOnlyTheirPixels) {
-    Surface s(10, 10, kGround);
-    Canvas c(s);
-    c.frameRect({1, 1, 9, 9}, kInk);
-    EXPECT_EQ(countInk(s, s.bounds(), kGround), 28); // 8 x 8 ring
-    EXPECT_EQ(s.pixel(1, 1), kInk);
-    EXPECT_EQ(s.pixel(8, 8), kInk);
-    EXPECT_EQ(s.pixel(2, 2), kGround);
-    c.drawHLine(0, 3, 0, 0x1);
-    c.drawVLine(0, 0, 3, 0x1);
-    EXPECT_EQ(s.pixel(2, 0), 0x1u);
-    EXPECT_EQ(s.pixel(3, 0), kGround); // end is exclusive
-    EXPECT_EQ(s.pixel(0, 2), 0x1u);
+  Surface s(10, 10, kGround);
+  Canvas c(s);
+  c.frameRect({1, 1, 9, 9}, kInk);
+  EXPECT_EQ(countInk(s, s.bounds(), kGround), 28);  // 8 x 8 ring
+  EXPECT_EQ(s.pixel(1, 1), kInk);
+  EXPECT_EQ(s.pixel(8, 8), kInk);
+  EXPECT_EQ(s.pixel(2, 2), kGround);
+  c.drawHLine(0, 3, 0, 0x1);
+  c.drawVLine(0, 0, 3, 0x1);
+  EXPECT_EQ(s.pixel(2, 0), 0x1u);
+  EXPECT_EQ(s.pixel(3, 0), kGround);  // end is exclusive
+  EXPECT_EQ(s.pixel(0, 2), 0x1u);
 }
 
 TEST(Canvas, FocusRectIsDottedAndErasesItself) {
-    Surface s(10, 10, 0xC0C0C0);
-    Canvas c(s);
-    c.drawFocusRect({0, 0, 10, 10});
-    EXPECT_NE(s.pixel(0, 0), s.pixel(1, 0)); // alternate pixels
-    EXPECT_EQ(s.pixel(0, 0), 0x3F3F3Fu);
-    EXPECT_EQ(s.pixel(5, 5), 0xC0C0C0u);
-    c.drawFocusRect({0, 0, 10, 10});
-    EXPECT_EQ(countInk(s, s.bounds(), 0xC0C0C0), 0);
+  Surface s(10, 10, 0xC0C0C0);
+  Canvas c(s);
+  c.drawFocusRect({0, 0, 10, 10});
+  EXPECT_NE(s.pixel(0, 0), s.pixel(1, 0));  // alternate pixels
+  EXPECT_EQ(s.pixel(0, 0), 0x3F3F3Fu);
+  EXPECT_EQ(s.pixel(5, 5), 0xC0C0C0u);
+  c.drawFocusRect({0, 0, 10, 10});
+  EXPECT_EQ(countInk(s, s.bounds(), 0xC0C0C0), 0);
 }
 
 TEST(Canvas, BlitCopiesAndClips) {
-    Surface src(4, 4, kInk);
-    Surface s(10, 10, kGround);
-    Canvas c(s, {1, 1}, {0, 0, 4, 10});
-    c.blit(src, {0, 0, 4, 4}, {1, 1}); // surface 2..6, clipped at x 4
-    EXPECT_EQ(s.pixel(2, 2), kInk);
-    EXPECT_EQ(s.pixel(3, 5), kInk);
-    EXPECT_EQ(s.pixel(4, 2), kGround);
-    EXPECT_EQ(countInk(s, s.bounds(), kGround), 8);
+  Surface src(4, 4, kInk);
+  Surface s(10, 10, kGround);
+  Canvas c(s, {1, 1}, {0, 0, 4, 10});
+  c.blit(src, {0, 0, 4, 4}, {1, 1});  // surface 2..6, clipped at x 4
+  EXPECT_EQ(s.pixel(2, 2), kInk);
+  EXPECT_EQ(s.pixel(3, 5), kInk);
+  EXPECT_EQ(s.pixel(4, 2), kGround);
+  EXPECT_EQ(countInk(s, s.bounds(), kGround), 8);
 }
 
 TEST(Canvas, BlendPixelByCoverage) {
-    Surface s(3, 1, 0x000000);
-    Canvas c(s);
-    c.blendPixel({0, 0}, 0xFFFFFF, 0);
-    c.blendPixel({1, 0}, 0xFFFFFF, 128);
-    c.blendPixel({2, 0}, 0xFFFFFF, 255);
-    EXPECT_EQ(s.pixel(0, 0), 0u);
-    EXPECT_GT(redOf(s.pixel(1, 0)), 100u);
-    EXPECT_LT(redOf(s.pixel(1, 0)), 255u);
-    EXPECT_EQ(s.pixel(2, 0), 0xFFFFFFu);
+  Surface s(3, 1, 0x000000);
+  Canvas c(s);
+  c.blendPixel({0, 0}, 0xFFFFFF, 0);
+  c.blendPixel({1, 0}, 0xFFFFFF, 128);
+  c.blendPixel({2, 0}, 0xFFFFFF, 255);
+  EXPECT_EQ(s.pixel(0, 0), 0u);
+  EXPECT_GT(redOf(s.pixel(1, 0)), 100u);
+  EXPECT_LT(redOf(s.pixel(1, 0)), 255u);
+  EXPECT_EQ(s.pixel(2, 0), 0xFFFFFFu);
 }

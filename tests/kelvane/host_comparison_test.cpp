@@ -16,9 +16,8 @@ namespace {
 // Values where carries, signs, parity and count masking change; they double as
 // counts 0, 1, 31, 32 and 33 for the shifts.
 constexpr uint32_t kEdgeValues[] = {
-    0x00000000, 0x00000001, 0x00000002, 0x0000000F, 0x00000010, 0x0000001F,
-    0x00000020, 0x00000021, 0x0000007F, 0x00000080, 0x000000FF, 0x00010000,
-    0x7FFFFFFF, 0x80000000, 0x80000001, 0xFFFFFFFE, 0xFFFFFFFF,
+    0x00000000, 0x00000001, 0x00000002, 0x0000000F, 0x00000010, 0x0000001F, 0x00000020, 0x00000021, 0x0000007F,
+    0x00000080, 0x000000FF, 0x00010000, 0x7FFFFFFF, 0x80000000, 0x80000001, 0xFFFFFFFE, 0xFFFFFFFF,
 };
 
 constexpr int kRandomPairsPerOperation = 300000;
@@ -40,12 +39,10 @@ class HostComparison {
     Words host = runOnHost(op_, first, second);
     uint32_t defined = definedFlagsOf(op_, second);
     bool agree = ours.first == host.first && ours.second == host.second &&
-                 (ours.flags & defined) == (host.flags & defined) &&
-                 (ours.flags & ~kStatusFlags) == 0;
+                 (ours.flags & defined) == (host.flags & defined) && (ours.flags & ~kStatusFlags) == 0;
     if (!agree && ++mismatches_ <= kReportedMismatches) {
-      ADD_FAILURE() << procedureNameOf(op_) << " on " << std::hex << first << ", " << second
-                    << ": library " << describe(ours) << ", host " << describe(host)
-                    << ", defined flags " << defined;
+      ADD_FAILURE() << procedureNameOf(op_) << " on " << std::hex << first << ", " << second << ": library "
+                    << describe(ours) << ", host " << describe(host) << ", defined flags " << defined;
     }
   }
 
@@ -61,14 +58,12 @@ class HostComparison {
 uint32_t drawWord(std::mt19937& random) {
   constexpr uint32_t kKinds = 4;
   switch (random() % kKinds) {
-    case 0:
-      return kEdgeValues[random() % std::size(kEdgeValues)];
+    case 0: return kEdgeValues[random() % std::size(kEdgeValues)];
     case 1: {
       uint32_t word = random() >> (random() % 32);
       return random() % 2 == 0 ? word : 0u - word;
     }
-    default:
-      return random();
+    default: return random();
   }
 }
 

@@ -20,9 +20,7 @@ uint32_t shiftDefinedFlags(uint32_t count) {
 }
 
 // Rotates leave SF, ZF, AF and PF alone, so those stay defined (and clear).
-uint32_t rotateDefinedFlags(uint32_t count) {
-  return count <= 1 ? kStatusFlags : kStatusFlags & ~kOverflow;
-}
+uint32_t rotateDefinedFlags(uint32_t count) { return count <= 1 ? kStatusFlags : kStatusFlags & ~kOverflow; }
 
 }  // namespace
 
@@ -31,30 +29,23 @@ uint32_t definedFlagsOf(Operation op, uint32_t second) {
     case Operation::Or:
     case Operation::Xor:
     case Operation::And:
-    case Operation::Test:
-      return kStatusFlags & ~kAuxCarry;
+    case Operation::Test: return kStatusFlags & ~kAuxCarry;
     case Operation::Not:
     case Operation::Add:
     case Operation::Sub:
-    case Operation::Cmp:
-      return kStatusFlags;
-    case Operation::Imul:
-      return kCarryAndOverflow;
-    case Operation::Idiv:
-      return 0;
+    case Operation::Cmp: return kStatusFlags;
+    case Operation::Imul: return kCarryAndOverflow;
+    case Operation::Idiv: return 0;
     case Operation::Shl:
-    case Operation::Shr:
-      return shiftDefinedFlags(second & kCountMask);
+    case Operation::Shr: return shiftDefinedFlags(second & kCountMask);
     case Operation::Rol:
-    case Operation::Ror:
-      return rotateDefinedFlags(second & kCountMask);
+    case Operation::Ror: return rotateDefinedFlags(second & kCountMask);
   }
   return 0;
 }
 
 bool faultsOnHost(Operation op, uint32_t first, uint32_t second) {
-  return op == Operation::Idiv &&
-         (second == 0 || (first == kSmallestSigned && second == kMinusOne));
+  return op == Operation::Idiv && (second == 0 || (first == kSmallestSigned && second == kMinusOne));
 }
 
 }  // namespace kelvane_test
@@ -68,9 +59,9 @@ namespace {
 // Each helper clears the six status flags, runs one instruction and reads the
 // flags back. The stack pointer first steps over the 128-byte red zone, where
 // the compiler may keep locals that pushfq would otherwise overwrite.
-#define KELVANE_CLEAR_FLAGS         \
-  "lea -128(%%rsp), %%rsp\n\t"      \
-  "pushfq\n\t"                      \
+#define KELVANE_CLEAR_FLAGS               \
+  "lea -128(%%rsp), %%rsp\n\t"            \
+  "pushfq\n\t"                            \
   "andq $-2262, (%%rsp)\n\t" /* ~0x8D5 */ \
   "popfq\n\t"
 #define KELVANE_READ_FLAGS \
@@ -78,26 +69,24 @@ namespace {
   "popq %[flags]\n\t"      \
   "lea 128(%%rsp), %%rsp\n\t"
 
-#define KELVANE_HOST_BINARY(function, instruction)                                  \
-  Words function(uint32_t first, uint32_t second) {                                 \
-    uint64_t flags;                                                                 \
-    asm volatile(KELVANE_CLEAR_FLAGS instruction " %[source], %[target]\n\t"        \
-                     KELVANE_READ_FLAGS                                             \
-                 : [target] "+r"(first), [flags] "=&r"(flags)                       \
-                 : [source] "r"(second)                                             \
-                 : "cc", "memory");                                                 \
-    return {first, second, static_cast<uint32_t>(flags) & kStatusFlags};            \
+#define KELVANE_HOST_BINARY(function, instruction)                                              \
+  Words function(uint32_t first, uint32_t second) {                                             \
+    uint64_t flags;                                                                             \
+    asm volatile(KELVANE_CLEAR_FLAGS instruction " %[source], %[target]\n\t" KELVANE_READ_FLAGS \
+                 : [target] "+r"(first), [flags] "=&r"(flags)                                   \
+                 : [source] "r"(second)                                                         \
+                 : "cc", "memory");                                                             \
+    return {first, second, static_cast<uint32_t>(flags) & kStatusFlags};                        \
   }
 
-#define KELVANE_HOST_SHIFT(function, instruction)                                   \
-  Words function(uint32_t first, uint32_t second) {                                 \
-    uint64_t flags;                                                                 \
-    asm volatile(KELVANE_CLEAR_FLAGS instruction " %%cl, %[target]\n\t"             \
-                     KELVANE_READ_FLAGS                                             \
-                 : [target] "+r"(first), [flags] "=&r"(flags)                       \
-                 : "c"(static_cast<uint8_t>(second))                                \
-                 : "cc", "memory");                                                 \
-    return {first, second, static_cast<uint32_t>(flags) & kStatusFlags};            \
+#define KELVANE_HOST_SHIFT(function, instruction)                                          \
+  Words function(uint32_t first, uint32_t second) {                                        \
+    uint64_t flags;                                                                        \
+    asm volatile(KELVANE_CLEAR_FLAGS instruction " %%cl, %[target]\n\t" KELVANE_READ_FLAGS \
+                 : [target] "+r"(first), [flags] "=&r"(flags)                              \
+                 : "c"(static_cast<uint8_t>(second))                                       \
+                 : "cc", "memory");                                                        \
+    return {first, second, static_cast<uint32_t>(flags) & kStatusFlags};                   \
   }
 
 KELVANE_HOST_BINARY(hostOr, "orl")
@@ -151,9 +140,7 @@ Words hostIdiv(uint32_t first, uint32_t second) {
 
 }  // namespace
 
-bool isHostCpuAvailable() {
-  return true;
-}
+bool isHostCpuAvailable() { return true; }
 
 Words runOnHost(Operation op, uint32_t first, uint32_t second) {
   switch (op) {
@@ -182,13 +169,9 @@ Words runOnHost(Operation op, uint32_t first, uint32_t second) {
 namespace kelvane_test {
 
 // Other processors have no such instructions; every caller skips first.
-bool isHostCpuAvailable() {
-  return false;
-}
+bool isHostCpuAvailable() { return false; }
 
-Words runOnHost(Operation, uint32_t first, uint32_t second) {
-  return {first, second, 0};
-}
+Words runOnHost(Operation, uint32_t first, uint32_t second) { return {first, second, 0}; }
 
 }  // namespace kelvane_test
 

@@ -11,9 +11,7 @@ namespace {
 // Bits that no procedure may leave standing if it forgot to store the flags.
 constexpr uint32_t kJunkFlags = 0xA5A5A5A5u;
 
-size_t indexOf(Operation op) {
-  return static_cast<size_t>(op);
-}
+size_t indexOf(Operation op) { return static_cast<size_t>(op); }
 
 }  // namespace
 
@@ -44,8 +42,7 @@ std::string instructionNameOf(Operation op) {
 
 std::string describe(const Words& words) {
   char text[64];
-  std::snprintf(text, sizeof text, "{%08X, %08X, flags %03X}", words.first, words.second,
-                words.flags);
+  std::snprintf(text, sizeof text, "{%08X, %08X, flags %03X}", words.first, words.second, words.flags);
   return text;
 }
 

@@ -14,9 +14,8 @@ namespace kelvane_test {
 enum class Operation { Or, Xor, And, Test, Not, Add, Sub, Cmp, Imul, Idiv, Shl, Shr, Rol, Ror };
 
 inline constexpr Operation kAllOperations[] = {
-    Operation::Or,  Operation::Xor,  Operation::And,  Operation::Test, Operation::Not,
-    Operation::Add, Operation::Sub,  Operation::Cmp,  Operation::Imul, Operation::Idiv,
-    Operation::Shl, Operation::Shr,  Operation::Rol,  Operation::Ror,
+    Operation::Or,  Operation::Xor,  Operation::And,  Operation::Test, Operation::Not, Operation::Add, Operation::Sub,
+    Operation::Cmp, Operation::Imul, Operation::Idiv, Operation::Shl,  Operation::Shr, Operation::Rol, Operation::Ror,
 };
 
 // The exported name, e.g. "AddProcedure".
@@ -25,9 +24,7 @@ const char* procedureNameOf(Operation op);
 std::string instructionNameOf(Operation op);
 
 // Lets test failures name the operation instead of dumping its bytes.
-inline void PrintTo(Operation op, std::ostream* out) {
-  *out << procedureNameOf(op);
-}
+inline void PrintTo(Operation op, std::ostream* out) { *out << procedureNameOf(op); }
 
 // The two words and the flags word after one call.
 struct Words {

@@ -32,9 +32,7 @@ struct WorkedCase {
   Words expected;
 };
 
-void PrintTo(const WorkedCase& worked, std::ostream* out) {
-  *out << worked.name;
-}
+void PrintTo(const WorkedCase& worked, std::ostream* out) { *out << worked.name; }
 
 class KelvaneWorkedCase : public testing::TestWithParam<WorkedCase> {};
 
@@ -44,8 +42,7 @@ TEST_P(KelvaneWorkedCase, GivesTheExpectedWordsAndFlags) {
   const WorkedCase& worked = GetParam();
   ASSERT_NE(library.findProcedure(worked.op), nullptr) << library.lastError();
   Words actual = library.run(worked.op, worked.first, worked.second);
-  EXPECT_EQ(actual, worked.expected) << "got " << describe(actual) << ", want "
-                                     << describe(worked.expected);
+  EXPECT_EQ(actual, worked.expected) << "got " << describe(actual) << ", want " << describe(worked.expected);
 }
 
 // What the calculator's users see for the everyday cases.

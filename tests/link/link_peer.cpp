@@ -90,12 +90,8 @@ LRESULT CALLBACK peerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       if (LOWORD(wParam) == kSendControlCommand) sendToTarget(window, requestMessage);
       if (LOWORD(wParam) == kSendValueCommand) sendToTarget(window, operatorMessage);
       return 0;
-    case WM_CLOSE:
-      DestroyWindow(window);
-      return 0;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
+    case WM_CLOSE: DestroyWindow(window); return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -35,8 +35,8 @@ TEST_F(MenuBarTest, SetMenuKeepsTheWindowAndShrinksTheClientArea) {
 }
 
 TEST_F(MenuBarTest, SetMenuRefusesWhatIsNotAMenuOrATopLevelWindow) {
-  HWND child = CreateWindowExA(0, kOwnerClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, owner_, nullptr, nullptr,
-                               nullptr);
+  HWND child =
+      CreateWindowExA(0, kOwnerClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, owner_, nullptr, nullptr, nullptr);
   HMENU menu = LoadMenuA(nullptr, MAKEINTRESOURCEA(kMenuId));
   EXPECT_FALSE(SetMenu(child, menu));
   EXPECT_FALSE(SetMenu(owner_, reinterpret_cast<HMENU>(0x1234)));

@@ -59,7 +59,9 @@ inline void appendItems(std::vector<unsigned char>& out, const std::vector<Templ
 // right end, with a separator and mnemonics to exercise.
 inline const std::vector<TemplateItem>& viewerMenu() {
   static const std::vector<TemplateItem> items = {
-      {MF_POPUP, 0, "&Things",
+      {MF_POPUP,
+       0,
+       "&Things",
        {{0, kResetLock, "&ResetLock", {}}, {0, 0, "", {}}, {0, kSetZero, "Set&Zero", {}}, {0, kSetOne, "Set&One", {}}}},
       {MF_POPUP | MF_HELP, 0, "&About", {{0, kAbout, "&About", {}}, {0, kExit, "E&xit", {}}}},
   };
@@ -73,7 +75,7 @@ inline void registerMenuResource() {
   appendWord(data, 0);  // MENUITEMTEMPLATEHEADER: version, offset
   appendWord(data, 0);
   appendItems(data, viewerMenu());
-  entry = layer::ResourceEntry{layer::kResourceTypeMenu, kMenuId, nullptr, 0, data.data(),
+  entry = layer::ResourceEntry{layer::kResourceTypeMenu,          kMenuId, nullptr, 0, data.data(),
                                static_cast<uint32_t>(data.size())};
   layer::registerResources(&entry, 1);
 }
@@ -98,10 +100,8 @@ inline bool isRecorded(UINT message) {
     case WM_EXITMENULOOP:
     case WM_MENUSELECT:
     case WM_LBUTTONDOWN:
-    case WM_SIZE:
-      return true;
-    default:
-      return false;
+    case WM_SIZE: return true;
+    default: return false;
   }
 }
 
@@ -215,8 +215,8 @@ class MenuTest : public ::testing::Test {
   }
 
   static HWND makeOwner() {
-    return CreateWindowExA(0, kOwnerClass, "Owner", WS_POPUP | WS_VISIBLE, kOwnerX, kOwnerY, kOwnerWidth,
-                           kOwnerHeight, nullptr, nullptr, nullptr, nullptr);
+    return CreateWindowExA(0, kOwnerClass, "Owner", WS_POPUP | WS_VISIBLE, kOwnerX, kOwnerY, kOwnerWidth, kOwnerHeight,
+                           nullptr, nullptr, nullptr, nullptr);
   }
 
   void TearDown() override {

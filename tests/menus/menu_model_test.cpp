@@ -81,8 +81,11 @@ TEST(MenuMnemonic, AmpersandMarksTheLetter) {
 
 TEST(MenuMnemonic, UnmarkedItemsAnswerToTheirFirstLetterAndRepeatsCycle) {
   layer::Menu menu;
-  menu.items = {{0, 1, "About", nullptr}, {MF_SEPARATOR, 0, "", nullptr}, {0, 2, "E&xit", nullptr},
-                {0, 3, "another", nullptr}, {0, 4, "&Edit", nullptr}};
+  menu.items = {{0, 1, "About", nullptr},
+                {MF_SEPARATOR, 0, "", nullptr},
+                {0, 2, "E&xit", nullptr},
+                {0, 3, "another", nullptr},
+                {0, 4, "&Edit", nullptr}};
   EXPECT_EQ(layer::findMnemonic(menu, 'a', -1), 0);
   EXPECT_EQ(layer::findMnemonic(menu, 'A', 0), 3) << "the next one after the current";
   EXPECT_EQ(layer::findMnemonic(menu, 'A', 3), 0) << "wrapping round";

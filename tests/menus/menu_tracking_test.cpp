@@ -36,16 +36,15 @@ class MenuTrackingTest : public MenuTest {
 
 TEST_F(MenuTrackingTest, ClickOpensThePopupAndAClickOnAnItemChoosesIt) {
   Script script;
-  script.then([&] { click(owner_, barItemCentre(0)); })
-      .then([&] {
-        EXPECT_TRUE(popupShows(0)) << "the release on the bar leaves the popup open";
-        RECT popupRect{}, ownerRect{};
-        GetWindowRect(popup(), &popupRect);
-        GetWindowRect(owner_, &ownerRect);
-        EXPECT_EQ(popupRect.left, ownerRect.left) << "under its bar item";
-        EXPECT_EQ(popupRect.top, ownerRect.top + GetSystemMetrics(SM_CYMENU));
-        click(popup(), popupItemCentre(3));
-      });
+  script.then([&] { click(owner_, barItemCentre(0)); }).then([&] {
+    EXPECT_TRUE(popupShows(0)) << "the release on the bar leaves the popup open";
+    RECT popupRect{}, ownerRect{};
+    GetWindowRect(popup(), &popupRect);
+    GetWindowRect(owner_, &ownerRect);
+    EXPECT_EQ(popupRect.left, ownerRect.left) << "under its bar item";
+    EXPECT_EQ(popupRect.top, ownerRect.top + GetSystemMetrics(SM_CYMENU));
+    click(popup(), popupItemCentre(3));
+  });
   script.run();
   EXPECT_FALSE(layer::tracking().active);
   EXPECT_FALSE(IsWindowVisible(popup()));
@@ -89,8 +88,7 @@ TEST_F(MenuTrackingTest, MovingOverTheBarSwitchesPopupsAndAClickElsewhereCancels
   EXPECT_FALSE(layer::tracking().active);
   EXPECT_TRUE(commands().empty());
   for (const Seen& s : seen()) EXPECT_NE(s.message, WM_LBUTTONDOWN) << "the cancelling click is the menu's";
-  const std::vector<UINT> expected{WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP, WM_INITMENUPOPUP,
-                                   WM_EXITMENULOOP};
+  const std::vector<UINT> expected{WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP, WM_INITMENUPOPUP, WM_EXITMENULOOP};
   EXPECT_EQ(menuMessages(), expected);
 }
 
@@ -194,8 +192,7 @@ TEST_F(MenuTrackingTest, EscapeClosesOneLevelAtATime) {
 
 TEST_F(MenuTrackingTest, MnemonicLetterInThePopupChooses) {
   Script script;
-  script.then([&] { altChord('T', "t"); })
-      .then([&] { press('O'); });
+  script.then([&] { altChord('T', "t"); }).then([&] { press('O'); });
   script.run();
   EXPECT_EQ(commands(), std::vector<WPARAM>{MAKEWPARAM(kSetOne, 0)});
 }
@@ -212,22 +209,19 @@ TEST_F(MenuTrackingTest, AltAgainClosesTheMenuWithoutReopeningIt) {
 TEST_F(MenuTrackingTest, MenuSelectReportsEachNewHighlightAndTheClose) {
   constexpr UINT kHilite = 0x0080;
   Script script;
-  script.then([&] { press(VK_MENU); })
-      .then([&] { press(VK_DOWN); })
-      .then([&] { press(VK_DOWN); })
-      .then([&] {
-        press(VK_ESCAPE);
-        press(VK_ESCAPE);
-      });
+  script.then([&] { press(VK_MENU); }).then([&] { press(VK_DOWN); }).then([&] { press(VK_DOWN); }).then([&] {
+    press(VK_ESCAPE);
+    press(VK_ESCAPE);
+  });
   script.run();
   const LPARAM bar = reinterpret_cast<LPARAM>(menu_);
   const LPARAM things = reinterpret_cast<LPARAM>(GetSubMenu(menu_, 0));
   const std::vector<std::pair<WPARAM, LPARAM>> expected{
       {MAKEWPARAM(0, MF_POPUP | kHilite), bar},   // Alt: the bar's first item
-      {MAKEWPARAM(kResetLock, kHilite), things},   // Down opens it: its first item
-      {MAKEWPARAM(kSetZero, kHilite), things},     // over the separator
+      {MAKEWPARAM(kResetLock, kHilite), things},  // Down opens it: its first item
+      {MAKEWPARAM(kSetZero, kHilite), things},    // over the separator
       {MAKEWPARAM(0, MF_POPUP | kHilite), bar},   // Escape: back on the bar
-      {MAKEWPARAM(0, 0xFFFF), 0},                  // closed
+      {MAKEWPARAM(0, 0xFFFF), 0},                 // closed
   };
   EXPECT_EQ(selections(), expected);
 }
@@ -238,12 +232,11 @@ TEST_F(MenuTrackingTest, AnOwnerDestroyedBeforeItsMenuLoopRanLeavesNoMenuOpen) {
   owner_ = makeOwner();
   attachMenu();
   Script script;
-  script.then([&] { press(VK_MENU); })
-      .then([&] {
-        EXPECT_TRUE(layer::tracking().active);
-        EXPECT_EQ(layer::tracking().owner, owner_);
-        press(VK_ESCAPE);
-      });
+  script.then([&] { press(VK_MENU); }).then([&] {
+    EXPECT_TRUE(layer::tracking().active);
+    EXPECT_EQ(layer::tracking().owner, owner_);
+    press(VK_ESCAPE);
+  });
   script.run();
   EXPECT_FALSE(layer::tracking().active);
 }

@@ -90,8 +90,7 @@ TEST_F(BitGridTest, ClearingABoxTheValueDoesNotHaveLeavesTheValue) {
   setText(IDC_ARRIVED, "");
   click(IDC_ARRIVED_RADIO);
   click(IDC_BIN_CONVERT);
-  ASSERT_EQ(takeBoxes(),
-            (std::vector<SeenBox>{{"Errore 1", "Inserire il valore nel registro selezionato"}}));
+  ASSERT_EQ(takeBoxes(), (std::vector<SeenBox>{{"Errore 1", "Inserire il valore nel registro selezionato"}}));
   ASSERT_EQ(currentValue, 0u);
   ASSERT_EQ(gridValue(), 1u);
 

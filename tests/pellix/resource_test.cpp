@@ -35,8 +35,7 @@ int indexOfText(const layer::DialogTemplate& parsed, const std::string& text) {
 TEST(ViewerTemplateTest, HasTheCaptionStyleSizeAndFontButNoClassOrMenu) {
   const layer::DialogTemplate parsed = loadDialogTemplate(IDD_PELLIX);
   EXPECT_EQ(parsed.caption, "Pellix by Kestrum");
-  EXPECT_EQ(parsed.style, static_cast<uint32_t>(WS_POPUP | WS_CAPTION | WS_SYSMENU |
-                                                DS_MODALFRAME | DS_SETFONT));
+  EXPECT_EQ(parsed.style, static_cast<uint32_t>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT));
   EXPECT_EQ(parsed.cx, 322);
   EXPECT_EQ(parsed.cy, 121);
   EXPECT_EQ(parsed.pointSize, 8);
@@ -68,19 +67,16 @@ TEST(ViewerTemplateTest, PlacesEachBitsLabelAndBoxInItsColumn) {
     EXPECT_EQ(label.text, std::to_string(bit));
     EXPECT_EQ(label.id, kLabelId);
     EXPECT_EQ(label.className, "Static");
-    EXPECT_EQ(label.style & ~(WS_CHILD | WS_VISIBLE),
-              static_cast<uint32_t>(SS_CENTER | SS_CENTERIMAGE | WS_GROUP));
-    EXPECT_EQ(std::tuple(label.x, label.y, label.cx, label.cy),
-              std::tuple(x, upper ? 40 : 65, 10, 10)) << "label of bit " << bit;
+    EXPECT_EQ(label.style & ~(WS_CHILD | WS_VISIBLE), static_cast<uint32_t>(SS_CENTER | SS_CENTERIMAGE | WS_GROUP));
+    EXPECT_EQ(std::tuple(label.x, label.y, label.cx, label.cy), std::tuple(x, upper ? 40 : 65, 10, 10))
+        << "label of bit " << bit;
 
     const layer::DialogItemTemplate& box = parsed.items[firstBox + bit];
     EXPECT_EQ(box.id, boxIds[bit]);
     EXPECT_EQ(box.className, "Button");
     EXPECT_TRUE(box.text.empty());
-    EXPECT_EQ(box.style & ~(WS_CHILD | WS_VISIBLE),
-              static_cast<uint32_t>(BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_TABSTOP));
-    EXPECT_EQ(std::tuple(box.x, box.y, box.cx, box.cy), std::tuple(x, upper ? 50 : 75, 10, 10))
-        << "box of bit " << bit;
+    EXPECT_EQ(box.style & ~(WS_CHILD | WS_VISIBLE), static_cast<uint32_t>(BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_TABSTOP));
+    EXPECT_EQ(std::tuple(box.x, box.y, box.cx, box.cy), std::tuple(x, upper ? 50 : 75, 10, 10)) << "box of bit " << bit;
   }
 }
 
@@ -117,8 +113,7 @@ TEST(ViewerTemplateTest, KeepsTheOtherControlsInTheirOrderWithTheirStyles) {
     EXPECT_EQ(item.id, e.id) << "control " << e.index;
     EXPECT_EQ(item.className, e.className) << "control " << e.index;
     EXPECT_EQ(item.text, e.text) << "control " << e.index;
-    EXPECT_EQ(std::tuple(item.x, item.y, item.cx, item.cy), std::tuple(e.x, e.y, e.cx, e.cy))
-        << "control " << e.index;
+    EXPECT_EQ(std::tuple(item.x, item.y, item.cx, item.cy), std::tuple(e.x, e.y, e.cx, e.cy)) << "control " << e.index;
     EXPECT_EQ(item.style & ~(WS_CHILD | WS_VISIBLE), e.style) << "control " << e.index;
   }
 }

@@ -49,8 +49,7 @@ class ShellTest : public ::testing::Test {
   // Links `calculator` to the viewer, then records each link message with
   // whether the viewer's window still existed when it arrived.
   void linkAndWatch(HWND viewer, FakeCalculator& calculator) {
-    SendMessageA(viewer, requestMessageId, reinterpret_cast<WPARAM>(calculator.handle()),
-                 LinkRequest);
+    SendMessageA(viewer, requestMessageId, reinterpret_cast<WPARAM>(calculator.handle()), LinkRequest);
     calculator.received.clear();
     calculator.onMessage = [this, viewer](const LinkMessage&) {
       viewerAliveAtNotice.push_back(IsWindow(viewer) != FALSE);
@@ -91,8 +90,7 @@ TEST_F(ShellTest, ClosingALinkedViewerSendsOneCloseAndEndsWithZero) {
     PostMessageA(viewer, WM_CLOSE, 0, 0);
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(calculator.received,
-            (std::vector<LinkMessage>{{LinkMessage::Request, viewerWindow, LinkClose}}));
+  EXPECT_EQ(calculator.received, (std::vector<LinkMessage>{{LinkMessage::Request, viewerWindow, LinkClose}}));
   EXPECT_EQ(viewerAliveAtNotice, std::vector<bool>{true});
   EXPECT_FALSE(IsWindow(viewerWindow));
 }
@@ -116,8 +114,7 @@ TEST_F(ShellTest, ExitFromTheMenuSendsOneCloseAndEndsTheLoop) {
     linkAndWatch(viewer, calculator);
     PostMessageA(viewer, WM_COMMAND, IDM_EXIT, 0);
   });
-  EXPECT_EQ(calculator.received,
-            (std::vector<LinkMessage>{{LinkMessage::Request, viewerWindow, LinkClose}}));
+  EXPECT_EQ(calculator.received, (std::vector<LinkMessage>{{LinkMessage::Request, viewerWindow, LinkClose}}));
   EXPECT_EQ(viewerAliveAtNotice, std::vector<bool>{true});
   EXPECT_FALSE(IsWindow(viewerWindow));
 }

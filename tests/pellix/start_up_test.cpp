@@ -110,8 +110,13 @@ TEST_F(StartUpTest, EscapeAndEnterDoNothing) {
 
 TEST_F(StartUpTest, UnknownCommandsAnswerFalseAndChangeNothing) {
   click(IDC_AUXILIARY_RADIO);
-  const WPARAM unknown[] = {MAKEWPARAM(IDC_ARRIVED, EN_CHANGE), IDC_AUXILIARY,
-                            IDC_ARRIVED_RADIO, IDC_AUXILIARY_RADIO, IDC_HEX_STRING, 40004, 0xFFFF};
+  const WPARAM unknown[] = {MAKEWPARAM(IDC_ARRIVED, EN_CHANGE),
+                            IDC_AUXILIARY,
+                            IDC_ARRIVED_RADIO,
+                            IDC_AUXILIARY_RADIO,
+                            IDC_HEX_STRING,
+                            40004,
+                            0xFFFF};
   for (WPARAM wParam : unknown) {
     EXPECT_EQ(viewerDialogProc(dialog, WM_COMMAND, wParam, 0), FALSE) << LOWORD(wParam);
   }
@@ -126,8 +131,7 @@ TEST_F(StartUpTest, UnknownCommandsAnswerFalseAndChangeNothing) {
 TEST_F(StartUpTest, AboutShowsTheAuthorsMessage) {
   command(IDM_ABOUT);
   EXPECT_EQ(takeBoxes(),
-            (std::vector<SeenBox>{{"Pellix by Kestrum",
-                                   "Mail me at pellix@example.org\nUn saluto alla Pomrel ;)"}}));
+            (std::vector<SeenBox>{{"Pellix by Kestrum", "Mail me at pellix@example.org\nUn saluto alla Pomrel ;)"}}));
   EXPECT_TRUE(IsWindowVisible(dialog));
 }
 

@@ -18,9 +18,7 @@ constexpr char kDesktopPrefix[] = "pellix-test";
 
 FakeCalculator::FakeCalculator() : FakePartner(kPartnerCaption, requestMessageId, operatorMessageId) {}
 
-void prepareHeadlessDesktop() {
-  ASSERT_FALSE(processDesktop(kDesktopPrefix).empty());
-}
+void prepareHeadlessDesktop() { ASSERT_FALSE(processDesktop(kDesktopPrefix).empty()); }
 
 void ViewerDialogTest::SetUp() {
   prepareHeadlessDesktop();
@@ -35,8 +33,7 @@ void ViewerDialogTest::SetUp() {
   }
   // WinMain would have stored the instance handle before the dialog starts.
   instanceHandle = GetModuleHandleA(nullptr);
-  dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_PELLIX), nullptr,
-                              viewerDialogProc, 0);
+  dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_PELLIX), nullptr, viewerDialogProc, 0);
   ASSERT_NE(dialog, nullptr);
   ShowWindow(dialog, SW_SHOW);
   pumpMessages(dialog);
@@ -48,13 +45,10 @@ void ViewerDialogTest::requestLink(HWND sender) {
 }
 
 void ViewerDialogTest::sendValue(HWND sender, DWORD value) {
-  SendMessageA(dialog, operatorMessageId, reinterpret_cast<WPARAM>(sender),
-               static_cast<LPARAM>(value));
+  SendMessageA(dialog, operatorMessageId, reinterpret_cast<WPARAM>(sender), static_cast<LPARAM>(value));
 }
 
-bool ViewerDialogTest::checked(int id) {
-  return SendDlgItemMessageA(dialog, id, BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
+bool ViewerDialogTest::checked(int id) { return SendDlgItemMessageA(dialog, id, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 DWORD ViewerDialogTest::gridValue() {
   DWORD value = 0;

@@ -30,7 +30,7 @@ class ViewerDialogTest : public ModelessDialogTest {
   void SetUp() override;
 
   // Acting on the dialog, beside what every dialog suite can do.
-  void requestLink(HWND sender);    // "wm_request" LinkRequest from sender
+  void requestLink(HWND sender);             // "wm_request" LinkRequest from sender
   void sendValue(HWND sender, DWORD value);  // "wm_operator"
 
   // Reading it back.

@@ -27,12 +27,8 @@ class ViewerLinkTest : public ViewerDialogTest {
     ASSERT_EQ(linkState, Linked);
     calculator.received.clear();
   }
-  void sendClose(HWND sender) {
-    SendMessageA(dialog, requestMessageId, reinterpret_cast<WPARAM>(sender), LinkClose);
-  }
-  LinkMessage fromViewer(LinkMessage::Kind kind, LPARAM payload) {
-    return {kind, dialog, payload};
-  }
+  void sendClose(HWND sender) { SendMessageA(dialog, requestMessageId, reinterpret_cast<WPARAM>(sender), LinkClose); }
+  LinkMessage fromViewer(LinkMessage::Kind kind, LPARAM payload) { return {kind, dialog, payload}; }
   FakeCalculator calculator;
 };
 
@@ -44,8 +40,7 @@ TEST_F(ViewerLinkTest, AcceptsARequestAndIsLinkedBeforeItAnswers) {
     partnerWhenAnswered = partnerWindow;
   };
   requestLink(calculator.handle());
-  EXPECT_EQ(calculator.received,
-            std::vector<LinkMessage>{fromViewer(LinkMessage::Request, LinkAccept)});
+  EXPECT_EQ(calculator.received, std::vector<LinkMessage>{fromViewer(LinkMessage::Request, LinkAccept)});
   EXPECT_EQ(stateWhenAnswered, Linked);
   EXPECT_EQ(partnerWhenAnswered, calculator.handle());
   EXPECT_TRUE(takeBoxes().empty());
@@ -138,8 +133,7 @@ TEST_F(ViewerLinkTest, ACloseFromAnotherWindowIsRefused) {
   link();
   FakeCalculator stranger;
   sendClose(stranger.handle());
-  EXPECT_EQ(stranger.received,
-            std::vector<LinkMessage>{fromViewer(LinkMessage::Request, LinkRefuse)});
+  EXPECT_EQ(stranger.received, std::vector<LinkMessage>{fromViewer(LinkMessage::Request, LinkRefuse)});
   EXPECT_EQ(linkState, Linked);
   EXPECT_EQ(partnerWindow, calculator.handle());
 }
@@ -160,9 +154,8 @@ TEST_F(ViewerLinkTest, SendReturnsTheChosenFieldsArrivedFirst) {
   CheckDlgButton(dialog, IDC_ARRIVED_RADIO, BST_CHECKED);
   CheckDlgButton(dialog, IDC_AUXILIARY_RADIO, BST_CHECKED);
   click(IDC_SEND);
-  EXPECT_EQ(calculator.received,
-            (std::vector<LinkMessage>{fromViewer(LinkMessage::Operator, 0x1F),
-                                      fromViewer(LinkMessage::Operator, LPARAM{0xFFFFFFFF})}));
+  EXPECT_EQ(calculator.received, (std::vector<LinkMessage>{fromViewer(LinkMessage::Operator, 0x1F),
+                                                           fromViewer(LinkMessage::Operator, LPARAM{0xFFFFFFFF})}));
   EXPECT_FALSE(checked(IDC_ARRIVED_RADIO));
   EXPECT_FALSE(checked(IDC_AUXILIARY_RADIO));
   EXPECT_TRUE(takeBoxes().empty());
@@ -182,8 +175,7 @@ TEST_F(ViewerLinkTest, SendWithAFieldThatFailsSendsNeitherField) {
   CheckDlgButton(dialog, IDC_ARRIVED_RADIO, BST_CHECKED);
   CheckDlgButton(dialog, IDC_AUXILIARY_RADIO, BST_CHECKED);
   click(IDC_SEND);
-  EXPECT_EQ(takeBoxes(),
-            (std::vector<SeenBox>{{"Errore 1", "Inserire il valore nel registro selezionato"}}));
+  EXPECT_EQ(takeBoxes(), (std::vector<SeenBox>{{"Errore 1", "Inserire il valore nel registro selezionato"}}));
   EXPECT_TRUE(calculator.received.empty());
 }
 
@@ -216,8 +208,7 @@ TEST_F(ViewerLinkTest, ResetLockForgetsThePartnerWithoutTellingIt) {
   click(IDC_SEND);
   EXPECT_EQ(takeBoxes(), std::vector<SeenBox>{kNotLinkedBox});
   sendValue(calculator.handle(), 3);  // no longer the partner
-  EXPECT_EQ(calculator.received,
-            std::vector<LinkMessage>{fromViewer(LinkMessage::Request, LinkRefuse)});
+  EXPECT_EQ(calculator.received, std::vector<LinkMessage>{fromViewer(LinkMessage::Request, LinkRefuse)});
 
   FakeCalculator next;
   requestLink(next.handle());

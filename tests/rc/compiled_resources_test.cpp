@@ -28,22 +28,22 @@ struct ExpectedItem {
 // One row per control statement of the fixture, with the styles that
 // Microsoft's RC documentation gives each statement by default.
 const ExpectedItem kEveryControl[] = {
-    {"Static", "Eax", 0, 0xFFFF, kChildVisible | 0x00020000, 0, 5, 5, 20, 10},           // LTEXT
-    {"Static", "C", 0, 0xFFFF, kChildVisible | 0x00020001, 0, 35, 235, 10, 10},          // CTEXT
-    {"Static", "R", 0, 1002, kChildVisible | 0x00020102, 0, 1, 2, 3, 4},                  // RTEXT + SS_NOTIFY
-    {"Edit", "", 0, 1001, kChildVisible | 0x00810080, 0, 5, 15, 65, 12},                  // EDITTEXT
-    {"Button", "M1", 0, 1019, kChildVisible | 0x00010000, 0, 145, 5, 15, 15},             // PUSHBUTTON
-    {"Button", "OK", 0, 1, kChildVisible | 0x00000001, 0, 165, 5, 34, 14},                // DEFPUSHBUTTON, NOT WS_TABSTOP
-    {"Button", "Check", 0, 1005, kChildVisible | 0x00010002, 0, 1, 1, 1, 1},              // CHECKBOX
-    {"Button", "Check1", 0, 1001, kChildVisible | 0x00010003, 0, 60, 5, 10, 10},          // AUTOCHECKBOX
-    {"Button", "Radio", 0, 1006, kChildVisible | 0x00010004, 0, 1, 1, 1, 1},              // RADIOBUTTON
-    {"Button", "", 0, 1043, kChildVisible | 0x00000009, 0, 51, 10, 10, 10},               // AUTORADIOBUTTON, NOT WS_TABSTOP
-    {"Button", "Group", 0, 1007, kChildVisible | 0x08000007, 0x200, 0, 0, 100, 50},       // GROUPBOX
-    {"Button", "", 0, 1090, kChildVisible | 0x00011003, 0, 5, 50, 10, 10},                // CONTROL "Button"
-    {"Button", "Multi", 0, 1088, kChildVisible | 0x00002000, 0x20000, 85, 10, 50, 20},    // CONTROL BUTTON
-    {"Static", "", 0, 1042, kChildVisible | 0x00821201, 0, 191, 20, 124, 15},             // CONTROL "Static"
-    {"Static", "", 7, 1050, kChildVisible | 0x00000003, 0, 16, -2, 0, 0},                 // ordinal text
-    {"MyClass", "c", 0, 1051, kChildVisible | 0x00001235, 0, 1, 1, 1, 1},                 // own class
+    {"Static", "Eax", 0, 0xFFFF, kChildVisible | 0x00020000, 0, 5, 5, 20, 10},       // LTEXT
+    {"Static", "C", 0, 0xFFFF, kChildVisible | 0x00020001, 0, 35, 235, 10, 10},      // CTEXT
+    {"Static", "R", 0, 1002, kChildVisible | 0x00020102, 0, 1, 2, 3, 4},             // RTEXT + SS_NOTIFY
+    {"Edit", "", 0, 1001, kChildVisible | 0x00810080, 0, 5, 15, 65, 12},             // EDITTEXT
+    {"Button", "M1", 0, 1019, kChildVisible | 0x00010000, 0, 145, 5, 15, 15},        // PUSHBUTTON
+    {"Button", "OK", 0, 1, kChildVisible | 0x00000001, 0, 165, 5, 34, 14},           // DEFPUSHBUTTON, NOT WS_TABSTOP
+    {"Button", "Check", 0, 1005, kChildVisible | 0x00010002, 0, 1, 1, 1, 1},         // CHECKBOX
+    {"Button", "Check1", 0, 1001, kChildVisible | 0x00010003, 0, 60, 5, 10, 10},     // AUTOCHECKBOX
+    {"Button", "Radio", 0, 1006, kChildVisible | 0x00010004, 0, 1, 1, 1, 1},         // RADIOBUTTON
+    {"Button", "", 0, 1043, kChildVisible | 0x00000009, 0, 51, 10, 10, 10},          // AUTORADIOBUTTON, NOT WS_TABSTOP
+    {"Button", "Group", 0, 1007, kChildVisible | 0x08000007, 0x200, 0, 0, 100, 50},  // GROUPBOX
+    {"Button", "", 0, 1090, kChildVisible | 0x00011003, 0, 5, 50, 10, 10},           // CONTROL "Button"
+    {"Button", "Multi", 0, 1088, kChildVisible | 0x00002000, 0x20000, 85, 10, 50, 20},  // CONTROL BUTTON
+    {"Static", "", 0, 1042, kChildVisible | 0x00821201, 0, 191, 20, 124, 15},           // CONTROL "Static"
+    {"Static", "", 7, 1050, kChildVisible | 0x00000003, 0, 16, -2, 0, 0},               // ordinal text
+    {"MyClass", "c", 0, 1051, kChildVisible | 0x00001235, 0, 1, 1, 1, 1},               // own class
 };
 
 TEST(CompiledDialog, EveryControlStatementRoundTrips) {
@@ -155,10 +155,9 @@ TEST(CompiledIcon, GroupPicksTheBestImage) {
     uint32_t topRight;
   };
   const Case cases[] = {
-      {16, 16, 0xFFFF0000, 0x00000000},  // 4-bit image, right half masked out
-      {24, 32, 0x800000FF, 0x800000FF},  // next larger size, its own alpha
-      {32, 32, 0x800000FF, 0x800000FF},
-      {48, 32, 0x800000FF, 0x800000FF},  // nothing larger: the largest
+      {16, 16, 0xFFFF0000, 0x00000000},                                    // 4-bit image, right half masked out
+      {24, 32, 0x800000FF, 0x800000FF},                                    // next larger size, its own alpha
+      {32, 32, 0x800000FF, 0x800000FF}, {48, 32, 0x800000FF, 0x800000FF},  // nothing larger: the largest
       {8, 16, 0xFFFF0000, 0x00000000},
   };
   for (const Case& c : cases) {

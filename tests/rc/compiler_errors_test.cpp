@@ -31,8 +31,7 @@ const BadScript kBadScripts[] = {
     {"bad_hex_number", "1 DIALOG 0, 0, 10, 10\nSTYLE 0x\nBEGIN\nEND\n", 2, "bad number '0x'"},
     {"missing_comma", "1 DIALOG 0, 0, 10, 10\nBEGIN\n  PUSHBUTTON \"OK\" 1, 0, 0, 10, 10\nEND\n", 3,
      "missing ',' after the text"},
-    {"missing_begin", "1 DIALOG 0, 0, 10, 10\n  PUSHBUTTON \"OK\", 1, 0, 0, 10, 10\nEND\n", 2,
-     "missing BEGIN"},
+    {"missing_begin", "1 DIALOG 0, 0, 10, 10\n  PUSHBUTTON \"OK\", 1, 0, 0, 10, 10\nEND\n", 2, "missing BEGIN"},
     {"missing_end", "1 MENU\nBEGIN\n  POPUP \"a\"\n  BEGIN\n    MENUITEM \"b\", 1\n  END\n", 2,
      "BEGIN without matching END"},
     {"empty_popup", "1 MENU\nBEGIN\n  POPUP \"a\"\n  BEGIN\n  END\nEND\n", 4, "has no items"},
@@ -68,8 +67,8 @@ struct RunResult {
 RunResult runCompiler(const fs::path& script, const fs::path& output) {
   fs::path errors = output;
   errors.replace_extension(".err");
-  std::string command = std::string("'") + DLGRC_PATH + "' -I '" + RC_FIXTURE_DIR + "' -o '" + output.string() +
-                        "' '" + script.string() + "' 2> '" + errors.string() + "'";
+  std::string command = std::string("'") + DLGRC_PATH + "' -I '" + RC_FIXTURE_DIR + "' -o '" + output.string() + "' '" +
+                        script.string() + "' 2> '" + errors.string() + "'";
   int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(errors)};
 }

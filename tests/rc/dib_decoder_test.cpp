@@ -10,7 +10,7 @@ struct DibBuilder {
   int width;
   int height;  // negative for top-down rows
   int bitCount;
-  std::vector<uint32_t> palette;  // 0x00RRGGBB
+  std::vector<uint32_t> palette;                 // 0x00RRGGBB
   std::vector<std::vector<unsigned char>> rows;  // in storage order, unpadded
 
   std::vector<unsigned char> build() const {
@@ -40,27 +40,34 @@ layer::DecodedImage decode(const DibBuilder& builder) {
 
 TEST(DibDecoder, TwentyFourBitBottomUpWithPadding) {
   // 3 x 2: rows are stored bottom row first, pixels as blue, green, red.
-  DibBuilder dib{3, 2, 24, {}, {
-      {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00},  // bottom: red, green, blue
-      {0x10, 0x20, 0x30, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF},  // top: 0x302010, black, white
-  }};
+  DibBuilder dib{3,
+                 2,
+                 24,
+                 {},
+                 {
+                     {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00},  // bottom: red, green, blue
+                     {0x10, 0x20, 0x30, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF},  // top: 0x302010, black, white
+                 }};
   layer::DecodedImage image = decode(dib);
   ASSERT_EQ(image.width, 3);
   ASSERT_EQ(image.height, 2);
-  EXPECT_EQ(image.pixels, (std::vector<uint32_t>{0xFF302010, 0xFF000000, 0xFFFFFFFF,
-                                                 0xFFFF0000, 0xFF00FF00, 0xFF0000FF}));
+  EXPECT_EQ(image.pixels,
+            (std::vector<uint32_t>{0xFF302010, 0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF}));
 }
 
 TEST(DibDecoder, FourBitTopDownOddWidth) {
   // 3 x 2 top-down: the third pixel of a row sits in the high nibble of its byte.
-  DibBuilder dib{3, -2, 4, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}, {
-      {0x12, 0x30},
-      {0x33, 0x2F},  // the low nibble F is past the row's end and unused
-  }};
+  DibBuilder dib{3,
+                 -2,
+                 4,
+                 {0x000000, 0xFF0000, 0x00FF00, 0x0000FF},
+                 {
+                     {0x12, 0x30}, {0x33, 0x2F},  // the low nibble F is past the row's end and unused
+                 }};
   layer::DecodedImage image = decode(dib);
   ASSERT_EQ(image.width, 3);
-  EXPECT_EQ(image.pixels, (std::vector<uint32_t>{0xFFFF0000, 0xFF00FF00, 0xFF0000FF,
-                                                 0xFF0000FF, 0xFF0000FF, 0xFF00FF00}));
+  EXPECT_EQ(image.pixels,
+            (std::vector<uint32_t>{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF00FF00}));
 }
 
 TEST(DibDecoder, OneEightAndThirtyTwoBits) {

@@ -25,8 +25,8 @@ using RegisterTexts = std::array<std::string, kRegisterCount>;
 
 // The register fields, Eax to Recived, and the labels the tip gives them.
 constexpr std::array<int, kRegisterCount> kFieldIds = {1000, 1002, 1004, 1006, 1008, 1010, 1012, 1014, 1016};
-constexpr std::array<const char*, kRegisterCount> kLabels = {"Eax=", "Ebx=", "Ecx=", "Edx=", "Edi=",
-                                                             "Esi=", "Aux1=", "Aux2=", "Recived="};
+constexpr std::array<const char*, kRegisterCount> kLabels = {
+    "Eax=", "Ebx=", "Ecx=", "Edx=", "Edi=", "Esi=", "Aux1=", "Aux2=", "Recived="};
 
 constexpr int kEaxField = 1000;
 constexpr int kEaxBox = 1001;
@@ -238,8 +238,7 @@ TEST_F(SlotTipsTest, APointerOnTheTipItselfMakesItGiveWay) {
   ASSERT_NE(layer::desktop::waitUntilHandled(calculator_, dlgclient::kDefaultTimeoutMs),
             layer::desktop::MarkerOutcome::TimedOut);
   EXPECT_FALSE(visibleTip());
-  EXPECT_EQ(tipOf(slotButtons(4).recall), listing({"4", "0", "0", "0", "0", "0", "0", "0", "0"}))
-      << client.lastError();
+  EXPECT_EQ(tipOf(slotButtons(4).recall), listing({"4", "0", "0", "0", "0", "0", "0", "0", "0"})) << client.lastError();
 }
 
 // The About box runs a modal loop of its own but has no owner, so the

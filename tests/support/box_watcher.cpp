@@ -5,9 +5,7 @@
 std::vector<SeenBox> seenBoxes;
 std::vector<BoxOrigin> seenOrigins;
 
-void PrintTo(const SeenBox& box, std::ostream* out) {
-  *out << "{\"" << box.caption << "\", \"" << box.text << "\"}";
-}
+void PrintTo(const SeenBox& box, std::ostream* out) { *out << "{\"" << box.caption << "\", \"" << box.text << "\"}"; }
 
 namespace {
 

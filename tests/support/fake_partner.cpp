@@ -10,8 +10,8 @@ constexpr int kPartnerSize = 10;
 }  // namespace
 
 void PrintTo(const LinkMessage& message, std::ostream* out) {
-  *out << (message.kind == LinkMessage::Request ? "wm_request" : "wm_operator") << " from "
-       << message.sender << " with " << message.payload;
+  *out << (message.kind == LinkMessage::Request ? "wm_request" : "wm_operator") << " from " << message.sender
+       << " with " << message.payload;
 }
 
 FakePartner::FakePartner(const char* caption, const UINT& requestMessageId, const UINT& operatorMessageId)

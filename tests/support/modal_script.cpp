@@ -51,6 +51,4 @@ void stopModalScript() {
   stepTimer = 0;
 }
 
-bool modalScriptDone() {
-  return finished;
-}
+bool modalScriptDone() { return finished; }

@@ -14,13 +14,9 @@ void ModelessDialogTest::TearDown() {
   pumpMessages(nullptr);
 }
 
-void ModelessDialogTest::click(int id) {
-  SendDlgItemMessageA(dialog, id, BM_CLICK, 0, 0);
-}
+void ModelessDialogTest::click(int id) { SendDlgItemMessageA(dialog, id, BM_CLICK, 0, 0); }
 
-void ModelessDialogTest::command(int id) {
-  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, 0), 0);
-}
+void ModelessDialogTest::command(int id) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 
 void ModelessDialogTest::setText(int id, const char* newText) {
   SendDlgItemMessageA(dialog, id, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(newText));

@@ -72,8 +72,8 @@ void CalculatorDialogTest::createDialog() {
   // dialog is visible, and the calculator's own dialog is told from a box
   // by its lack of an OK button.
   startBoxWatcher(kAnyOwner);
-  dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_TARVOK), nullptr,
-                              calculatorDialogProc, 0);
+  dialog =
+      CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_TARVOK), nullptr, calculatorDialogProc, 0);
   ASSERT_NE(dialog, nullptr);
   ShowWindow(dialog, SW_SHOW);
   pumpMessages(dialog);

@@ -48,8 +48,8 @@ class CalculatorDialogTest : public ModelessDialogTest {
   void setRegisters(std::initializer_list<std::pair<int, const char*>> fields);
   void tick(int boxId, bool ticked = true);
   void tickOnly(std::initializer_list<int> boxIds);  // clears the other boxes
-  void sendControl(HWND sender, LPARAM code);  // "wm_request"
-  void sendValue(HWND sender, DWORD value);    // "wm_operator"
+  void sendControl(HWND sender, LPARAM code);        // "wm_request"
+  void sendValue(HWND sender, DWORD value);          // "wm_operator"
 
   // Reading it back.
   std::string shownFlags();  // the letters whose indicator shows "X", in row order

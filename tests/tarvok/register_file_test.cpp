@@ -26,9 +26,9 @@ TEST_F(RegisterFileTest, SelectionCodeIsTheSumOfTheTickedWeights) {
       {{IDC_EAX_BOX, IDC_ECX_BOX}, 2, 11},
       {{IDC_EDX_BOX, IDC_AUX2_BOX}, 2, 2020},
       {{IDC_AUX1_BOX}, 1, 1000},
-      {{IDC_EAX_BOX, IDC_EBX_BOX, IDC_ECX_BOX, IDC_EDX_BOX, IDC_EDI_BOX, IDC_ESI_BOX, IDC_AUX1_BOX,
-        IDC_AUX2_BOX},
-       8, 3333},
+      {{IDC_EAX_BOX, IDC_EBX_BOX, IDC_ECX_BOX, IDC_EDX_BOX, IDC_EDI_BOX, IDC_ESI_BOX, IDC_AUX1_BOX, IDC_AUX2_BOX},
+       8,
+       3333},
   };
   for (const auto& row : rows) {
     tickOnly({});

@@ -17,9 +17,7 @@ namespace {
 constexpr uint16_t kItalian = MAKELANGID(LANG_ITALIAN, SUBLANG_ITALIAN);
 constexpr uint32_t kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
 
-uint16_t readU16(const unsigned char* data) {
-  return static_cast<uint16_t>(data[0] | (data[1] << 8));
-}
+uint16_t readU16(const unsigned char* data) { return static_cast<uint16_t>(data[0] | (data[1] << 8)); }
 
 TEST(CalculatorTemplateTest, HasTheCaptionStyleSizeAndFontButNoClassOrMenu) {
   const layer::DialogTemplate parsed = loadDialogTemplate(IDD_TARVOK);
@@ -117,7 +115,7 @@ TEST(AboutPictureTest, IsAnItalian24BitBitmapOfTheBoxSize) {
   EXPECT_EQ(entry->nameId, 0);
   EXPECT_EQ(entry->language, kItalian);
   ASSERT_GE(entry->size, 40u);
-  EXPECT_EQ(readU16(entry->data + 14), 24);  // biBitCount
+  EXPECT_EQ(readU16(entry->data + 14), 24);                                             // biBitCount
   EXPECT_EQ(entry->data[16] | entry->data[17] | entry->data[18] | entry->data[19], 0);  // BI_RGB
   layer::DecodedImage image;
   ASSERT_TRUE(layer::decodeDib(entry->data, entry->size, image));
@@ -137,8 +135,8 @@ TEST(CalculatorIconTest, IsOneImageOf32PixelsIn16Colours) {
   const unsigned char* entry = group->data + 6;
   EXPECT_EQ(entry[0], 32);
   EXPECT_EQ(entry[1], 32);
-  EXPECT_EQ(entry[2], 16);                // colours
-  EXPECT_EQ(readU16(entry + 6), 4);       // bits per pixel
+  EXPECT_EQ(entry[2], 16);           // colours
+  EXPECT_EQ(readU16(entry + 6), 4);  // bits per pixel
   layer::DecodedImage image;
   ASSERT_TRUE(layer::decodeIconGroup(*group, 32, image));
   EXPECT_EQ(image.width, 32);

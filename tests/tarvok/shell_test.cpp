@@ -105,8 +105,7 @@ TEST_F(ShellTest, ClosingALinkedCalculatorTellsThePartnerOnceFirst) {
     PostMessageA(calculator, WM_CLOSE, 0, 0);
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(viewer.received,
-            (std::vector<LinkMessage>{{LinkMessage::Request, calculatorWindow, LinkClose}}));
+  EXPECT_EQ(viewer.received, (std::vector<LinkMessage>{{LinkMessage::Request, calculatorWindow, LinkClose}}));
   EXPECT_EQ(calculatorAliveAtNotice, std::vector<bool>{true});
   EXPECT_EQ(seenBoxes, (std::vector<SeenBox>{{"Connect", "Request"}}));
 }
@@ -121,8 +120,7 @@ TEST_F(ShellTest, ExitTellsThePartnerAndEndsThroughTheQuitMessage) {
   });
   // The modal loop ended on the quit message, with no EndDialog result.
   EXPECT_TRUE(modalScriptDone());
-  EXPECT_EQ(viewer.received,
-            (std::vector<LinkMessage>{{LinkMessage::Request, calculatorWindow, LinkClose}}));
+  EXPECT_EQ(viewer.received, (std::vector<LinkMessage>{{LinkMessage::Request, calculatorWindow, LinkClose}}));
   EXPECT_EQ(calculatorAliveAtNotice, std::vector<bool>{true});
 }
 

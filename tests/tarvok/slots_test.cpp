@@ -13,8 +13,7 @@
 
 namespace {
 
-constexpr int kFieldIds[] = {IDC_EAX, IDC_EBX, IDC_ECX, IDC_EDX, IDC_EDI,
-                             IDC_ESI, IDC_AUX1, IDC_AUX2, IDC_RECIVED};
+constexpr int kFieldIds[] = {IDC_EAX, IDC_EBX, IDC_ECX, IDC_EDX, IDC_EDI, IDC_ESI, IDC_AUX1, IDC_AUX2, IDC_RECIVED};
 const SeenBox kStoreFailed{"Error 3", "Errore in qualche registro"};
 
 class SlotDialogTest : public CalculatorDialogTest {
@@ -75,8 +74,8 @@ TEST_F(SlotDialogTest, EachButtonPairWorksOnItsOwnSlot) {
   const struct {
     int store, recall, slot;
     const char* value;
-  } pairs[] = {{IDC_M1, IDC_R1, 1, "11"}, {IDC_M2, IDC_R2, 2, "22"}, {IDC_M3, IDC_R3, 3, "33"},
-               {IDC_M4, IDC_R4, 4, "44"}};
+  } pairs[] = {
+      {IDC_M1, IDC_R1, 1, "11"}, {IDC_M2, IDC_R2, 2, "22"}, {IDC_M3, IDC_R3, 3, "33"}, {IDC_M4, IDC_R4, 4, "44"}};
   for (const auto& pair : pairs) {
     setText(IDC_EAX, pair.value);
     click(pair.store);
@@ -99,7 +98,8 @@ TEST_F(SlotDialogTest, ARefusedStoreLeavesTheSlotMixed) {
   click(IDC_M2);
   fill({"10", "20", "30", "4G", "50", "60", "70", "80", "90"});
   click(IDC_M2);
-  EXPECT_EQ(takeBoxes(), (std::vector<SeenBox>{{"Errore 2", "Il valore nel registro non \xE8 Esadecimale"}, kStoreFailed}));
+  EXPECT_EQ(takeBoxes(),
+            (std::vector<SeenBox>{{"Errore 2", "Il valore nel registro non \xE8 Esadecimale"}, kStoreFailed}));
   EXPECT_EQ(slotCells(2), (std::vector<std::string>{"10", "20", "30", "D", "E", "F", "1", "2", "3"}));
   EXPECT_EQ(fields(), (std::vector<std::string>{"10", "20", "30", "4G", "50", "60", "70", "80", "90"}));
 }
@@ -107,14 +107,13 @@ TEST_F(SlotDialogTest, ARefusedStoreLeavesTheSlotMixed) {
 TEST_F(SlotDialogTest, ATooLongFirstRegisterLeavesTheSlotUnchanged) {
   fill({"123456789", "1", "1", "1", "1", "1", "1", "1", "1"});
   click(IDC_M1);
-  EXPECT_EQ(takeBoxes(),
-            (std::vector<SeenBox>{{"Errore 0", "Il valore nel registro selezionato\neccede in lunghezza"}, kStoreFailed}));
+  EXPECT_EQ(takeBoxes(), (std::vector<SeenBox>{{"Errore 0", "Il valore nel registro selezionato\neccede in lunghezza"},
+                                               kStoreFailed}));
   EXPECT_EQ(slotCells(1), kAllZero);
 }
 
 TEST_F(SlotDialogTest, EightDigitValuesMakeTheLongestTip) {
-  fill({"FFFFFFFF", "FFFFFFFF", "FFFFFFFF", "FFFFFFFF", "FFFFFFFF", "FFFFFFFF", "FFFFFFFF", "FFFFFFFF",
-        "FFFFFFFF"});
+  fill({"FFFFFFFF", "FFFFFFFF", "FFFFFFFF", "FFFFFFFF", "FFFFFFFF", "FFFFFFFF", "FFFFFFFF", "FFFFFFFF", "FFFFFFFF"});
   click(IDC_M4);
   char tip[kTipTextSize] = {};
   buildSlotTip(tip, 4);
@@ -190,9 +189,11 @@ TEST_F(SlotDialogTest, TheHookRelaysOnlyTheControlsMouseMessages) {
     EXPECT_EQ(retrieved.message, row.message);  // never changed
   }
   tooltipWindow = savedTooltip;
-  const std::vector<std::pair<UINT, LPARAM>> relayed = {
-      {TTM_RELAYEVENT, WM_MOUSEMOVE}, {TTM_RELAYEVENT, WM_LBUTTONDOWN}, {TTM_RELAYEVENT, WM_LBUTTONUP},
-      {TTM_RELAYEVENT, WM_RBUTTONDOWN}, {TTM_RELAYEVENT, WM_RBUTTONUP}};
+  const std::vector<std::pair<UINT, LPARAM>> relayed = {{TTM_RELAYEVENT, WM_MOUSEMOVE},
+                                                        {TTM_RELAYEVENT, WM_LBUTTONDOWN},
+                                                        {TTM_RELAYEVENT, WM_LBUTTONUP},
+                                                        {TTM_RELAYEVENT, WM_RBUTTONDOWN},
+                                                        {TTM_RELAYEVENT, WM_RBUTTONUP}};
   EXPECT_EQ(tooltip.userMessages, relayed);
 }
 

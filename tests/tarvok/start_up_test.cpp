@@ -125,9 +125,7 @@ TEST_F(StartUpTest, StoresTheHandlesLoadsTheLibraryAndAttachesTheMenu) {
   EXPECT_EQ(GetMenuItemID(about, 1), 40003u);
 }
 
-TEST_F(StartUpTest, ANormalStartShowsNoBox) {
-  EXPECT_EQ(takeBoxes(), std::vector<SeenBox>{});
-}
+TEST_F(StartUpTest, ANormalStartShowsNoBox) { EXPECT_EQ(takeBoxes(), std::vector<SeenBox>{}); }
 
 TEST_F(StartUpTest, EnterAndEscapeDoNothing) {
   setText(IDC_EAX, "5");

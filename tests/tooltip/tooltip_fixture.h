@@ -46,8 +46,8 @@ inline Answer& answer() {
 inline LRESULT CALLBACK ownerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NOTIFY) {
     auto* info = reinterpret_cast<NMTTDISPINFOA*>(lParam);
-    requests().push_back({info->hdr.hwndFrom, info->hdr.idFrom, info->hdr.code, wParam,
-                          info->lpszText == info->szText, info->szText[0] == '\0', info->uFlags});
+    requests().push_back({info->hdr.hwndFrom, info->hdr.idFrom, info->hdr.code, wParam, info->lpszText == info->szText,
+                          info->szText[0] == '\0', info->uFlags});
     // Module state, as a program keeps it: the tooltip reads it afterwards.
     static char text[256];
     lstrcpynA(text, answer().text.c_str(), sizeof text);
@@ -95,8 +95,7 @@ class TooltipTest : public ::testing::Test {
   }
 
   HWND makeChild(int x, int y) {
-    return CreateWindowExA(0, kOwnerClass, "", WS_CHILD | WS_VISIBLE, x, y, 60, 30, owner_, nullptr, nullptr,
-                           nullptr);
+    return CreateWindowExA(0, kOwnerClass, "", WS_CHILD | WS_VISIBLE, x, y, 60, 30, owner_, nullptr, nullptr, nullptr);
   }
 
   HWND makeTooltip(DWORD style = TTS_ALWAYSTIP, int delay = kFastDelay) {

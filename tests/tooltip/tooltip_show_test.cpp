@@ -171,8 +171,8 @@ TEST_F(TooltipShowTest, PlainTextToolsNeedNoQuestionAndAreasCount) {
 
 TEST_F(TooltipShowTest, ATipNearTheScreenCornerStaysOnTheScreen) {
   const layer::Size screen = layer::display().screenSize();
-  HWND corner = CreateWindowExA(0, kOwnerClass, "Corner", WS_POPUP | WS_VISIBLE, screen.cx - 40, screen.cy - 30, 40,
-                                30, nullptr, nullptr, nullptr, nullptr);
+  HWND corner = CreateWindowExA(0, kOwnerClass, "Corner", WS_POPUP | WS_VISIBLE, screen.cx - 40, screen.cy - 30, 40, 30,
+                                nullptr, nullptr, nullptr, nullptr);
   addTool(tip_, corner);
   answer().text = "A tip that would run off the edge";
   relay(tip_, corner, WM_MOUSEMOVE, 30, 20);

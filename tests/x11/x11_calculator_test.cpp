@@ -58,8 +58,8 @@ class CalculatorTest : public Base {
     for (int attempt = 0; attempt < kPixelAttempts && different != 0; ++attempt) {
       if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(kPixelPauseMs));
       layer::Surface rendered, shown;
-      ToolResult saved = this->session.run({"env", "DLG_DESKTOP=" + this->session.desktopPath(),
-                                            binDirectory() + "/dlgctl", "shot", kCaption, shot});
+      ToolResult saved = this->session.run(
+          {"env", "DLG_DESKTOP=" + this->session.desktopPath(), binDirectory() + "/dlgctl", "shot", kCaption, shot});
       std::string dump = this->session.run({"xwd", "-silent", "-id", window}).output;
       if (saved.status != 0 || !layer::readPng(shot, rendered) || !decodeXwd(dump, shown)) continue;
       different = countDifferentPixels(rendered, shown);
@@ -86,8 +86,11 @@ TEST_F(X11CalculatorTest, ClickOnOrReachesTheDialogAndItsErrorBoxIsModal) {
   std::string main = startCalculator();
   ASSERT_FALSE(main.empty());
   auto clickOr = [&] {
-    ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", main, std::to_string(kOrX), std::to_string(kOrY),
-                           "click", "1"}).status, 0);
+    ASSERT_EQ(
+        session
+            .run({"xdotool", "mousemove", "--window", main, std::to_string(kOrX), std::to_string(kOrY), "click", "1"})
+            .status,
+        0);
   };
   clickOr();
   std::string box = session.waitForWindow("Error 3");
@@ -157,9 +160,9 @@ TEST_F(X11CalculatorTest, MenuIsAPopupAndAClickOutsideClosesIt) {
   EXPECT_NE(session.run({"xwininfo", "-id", menu}).output.find("Override Redirect State: yes"), std::string::npos);
   EXPECT_NE(property(menu, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"), std::string::npos);
 
-  ASSERT_EQ(session.run({"xdotool", "mousemove", std::to_string(kOutsideX), std::to_string(kOutsideY), "click", "1"})
-                .status,
-            0);
+  ASSERT_EQ(
+      session.run({"xdotool", "mousemove", std::to_string(kOutsideX), std::to_string(kOutsideY), "click", "1"}).status,
+      0);
   bool closed = false;
   for (int attempt = 0; attempt < kPixelAttempts && !closed; ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(kPixelPauseMs));

@@ -23,8 +23,10 @@ class X11DisplayTest : public X11Test {
  protected:
   // xdotool against the probe's window, with coordinates in the window.
   void clickAt(const std::string& window, int x, int y) {
-    ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y),
-                           "click", "1"}).status, 0);
+    ASSERT_EQ(
+        session.run({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"})
+            .status,
+        0);
   }
   void keys(const std::vector<std::string>& names) {
     std::vector<std::string> argv{"xdotool", "key", "--clearmodifiers"};
@@ -62,8 +64,9 @@ TEST_F(X11DisplayTest, ClickOnPushButtonArrivesAsItsCommand) {
 TEST_F(X11DisplayTest, ReleaseOutsideAfterPressDoesNotClick) {
   std::string window = startProbe();
   ASSERT_FALSE(window.empty());
-  ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", window, std::to_string(kButtonX),
-                         std::to_string(kButtonY), "mousedown", "1", "mousemove", "600", "600", "mouseup", "1"})
+  ASSERT_EQ(session
+                .run({"xdotool", "mousemove", "--window", window, std::to_string(kButtonX), std::to_string(kButtonY),
+                      "mousedown", "1", "mousemove", "600", "600", "mouseup", "1"})
                 .status,
             0);
   clickAt(window, kButtonX, kButtonY);
@@ -142,8 +145,7 @@ TEST_F(X11DisplayTest, DpiComesFromXftDpi) {
     }
     Process& program = session.startProgram("x11_probe");
     std::string line;
-    while (program.readLine(line, kLineTimeoutMs) && line.rfind("metrics ", 0) != 0) {
-    }
+    while (program.readLine(line, kLineTimeoutMs) && line.rfind("metrics ", 0) != 0) {}
     EXPECT_EQ(line, c.metrics) << (*c.resources ? c.resources : "no Xft.dpi");
   }
 }

@@ -36,7 +36,9 @@ class X11Test : public ::testing::Test {
     }
     if (line != "ready") return "";
     std::string window = session.waitForWindow(kProbeWindowPattern);
-    if (window.empty()) ADD_FAILURE() << "the probe's window is not on the screen:\n" << session.run({"xwininfo", "-root", "-tree"}).output;
+    if (window.empty())
+      ADD_FAILURE() << "the probe's window is not on the screen:\n"
+                    << session.run({"xwininfo", "-root", "-tree"}).output;
     return window;
   }
 

@@ -44,15 +44,13 @@ void reportText(HWND edit) {
 void createControls(HWND window, HINSTANCE instance) {
   CreateWindowExA(0, "Button", "Press", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 10, 10, 100, 30, window,
                   reinterpret_cast<HMENU>(kButtonId), instance, nullptr);
-  editWindow = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 10,
-                               60, 280, 24, window, reinterpret_cast<HMENU>(kEditId), instance, nullptr);
+  editWindow = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 10, 60,
+                               280, 24, window, reinterpret_cast<HMENU>(kEditId), instance, nullptr);
 }
 
 LRESULT CALLBACK probeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE:
-      createControls(window, reinterpret_cast<CREATESTRUCTA*>(lParam)->hInstance);
-      return 0;
+    case WM_CREATE: createControls(window, reinterpret_cast<CREATESTRUCTA*>(lParam)->hInstance); return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == kButtonId && HIWORD(wParam) == BN_CLICKED) report("command 100");
       if (LOWORD(wParam) == kEditId && HIWORD(wParam) == EN_CHANGE) reportText(editWindow);
@@ -70,9 +68,7 @@ LRESULT CALLBACK probeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       report("close");
       DestroyWindow(window);
       return 0;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -110,8 +106,7 @@ int main(int argc, char** argv) {
   ShowWindow(window, SW_SHOW);
   if (argc > 1 && std::strcmp(argv[1], "--owned") == 0) showOwnedWindows(window, instance);
   // What the layer scaled for the display's DPI, for the DPI tests.
-  report("metrics " + std::to_string(GetSystemMetrics(SM_CYMENU)) + " " +
-         std::to_string(HIWORD(GetDialogBaseUnits())));
+  report("metrics " + std::to_string(GetSystemMetrics(SM_CYMENU)) + " " + std::to_string(HIWORD(GetDialogBaseUnits())));
   report("ready");
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {

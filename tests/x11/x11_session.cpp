@@ -81,9 +81,7 @@ bool haveTool(const std::string& name) {
   return false;
 }
 
-std::string binDirectory() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-}
+std::string binDirectory() { return std::filesystem::read_symlink("/proc/self/exe").parent_path().string(); }
 
 bool Process::readLine(std::string& line, int timeoutMs) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -136,8 +134,8 @@ bool Session::start(WindowManager manager, std::string& problem) {
     setpgid(0, 0);
     int fd = dup(pipeFds[1]);  // a copy without close-on-exec, for -displayfd
     std::string fdText = std::to_string(fd);
-    std::vector<std::string> argv{"Xvfb", "-displayfd", fdText, "-nolisten", "tcp", "-noreset",
-                                  "-screen", "0", kScreenGeometry};
+    std::vector<std::string> argv{"Xvfb",     "-displayfd", fdText, "-nolisten",    "tcp",
+                                  "-noreset", "-screen",    "0",    kScreenGeometry};
     int devNull = open("/dev/null", O_RDWR);
     dup2(devNull, STDIN_FILENO);
     dup2(devNull, STDOUT_FILENO);
@@ -149,8 +147,7 @@ bool Session::start(WindowManager manager, std::string& problem) {
   close(pipeFds[1]);
   std::string number;
   auto deadline = Clock::now() + std::chrono::milliseconds(kServerStartMs);
-  while (number.find('\n') == std::string::npos && readSome(pipeFds[0], number, deadline) == ReadResult::Data) {
-  }
+  while (number.find('\n') == std::string::npos && readSome(pipeFds[0], number, deadline) == ReadResult::Data) {}
   close(pipeFds[0]);
   if (number.find('\n') == std::string::npos) {
     problem = "Xvfb did not start";
@@ -254,8 +251,7 @@ ToolResult Session::run(const std::vector<std::string>& argv, int timeoutMs, con
   close(in[1]);
   ToolResult result;
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (readSome(out[0], result.output, deadline) == ReadResult::Data) {
-  }
+  while (readSome(out[0], result.output, deadline) == ReadResult::Data) {}
   close(out[0]);
   int status = 0;
   if (waitForPid(pid, millisecondsLeft(deadline), status) && WIFEXITED(status)) {

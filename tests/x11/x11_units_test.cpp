@@ -14,12 +14,20 @@ TEST(X11Keys, KeysymsMapToWindowsVirtualKeys) {
     UINT virtualKey;
   };
   const Case cases[] = {
-      {XK_a, XK_a, 'A'},           {XK_A, XK_a, 'A'},            {XK_exclam, XK_1, '1'},
-      {XK_Return, XK_Return, VK_RETURN}, {XK_KP_Enter, XK_KP_Enter, VK_RETURN},
-      {XK_ISO_Left_Tab, XK_Tab, VK_TAB}, {XK_Alt_L, XK_Alt_L, VK_MENU},
-      {XK_F10, XK_F10, VK_F10},    {XK_KP_1, XK_KP_End, 0x61},   {XK_KP_End, XK_KP_End, VK_END},
-      {XK_Delete, XK_Delete, VK_DELETE}, {XK_colon, XK_semicolon, 0xBA},
-      {XK_egrave, XK_egrave, 0},   {XK_EuroSign, NoSymbol, 0},
+      {XK_a, XK_a, 'A'},
+      {XK_A, XK_a, 'A'},
+      {XK_exclam, XK_1, '1'},
+      {XK_Return, XK_Return, VK_RETURN},
+      {XK_KP_Enter, XK_KP_Enter, VK_RETURN},
+      {XK_ISO_Left_Tab, XK_Tab, VK_TAB},
+      {XK_Alt_L, XK_Alt_L, VK_MENU},
+      {XK_F10, XK_F10, VK_F10},
+      {XK_KP_1, XK_KP_End, 0x61},
+      {XK_KP_End, XK_KP_End, VK_END},
+      {XK_Delete, XK_Delete, VK_DELETE},
+      {XK_colon, XK_semicolon, 0xBA},
+      {XK_egrave, XK_egrave, 0},
+      {XK_EuroSign, NoSymbol, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(virtualKeyFor(c.produced, c.unshifted), c.virtualKey) << XKeysymToString(c.produced);

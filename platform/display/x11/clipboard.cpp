@@ -68,9 +68,7 @@ void Clipboard::own(const std::string& text, Time time) {
   owned_ = XGetSelectionOwner(connection_, atoms_.clipboard) == helper_;
 }
 
-bool Clipboard::ownsSelection() const {
-  return owned_ && XGetSelectionOwner(connection_, atoms_.clipboard) == helper_;
-}
+bool Clipboard::ownsSelection() const { return owned_ && XGetSelectionOwner(connection_, atoms_.clipboard) == helper_; }
 
 bool Clipboard::read(std::string& text, Time time) {
   if (ownsSelection()) {

@@ -35,8 +35,8 @@ unsigned long packChannel(unsigned long value, unsigned long mask) {
 // Converts the area through Xlib's own pixel packing: slow but right for
 // any visual the server may have.
 void putConverted(Context& context, ::Window xid, const Surface& surface, Rect area) {
-  XImage* image = XCreateImage(context.connection, context.visual, context.depth, ZPixmap, 0, nullptr,
-                               area.width(), area.height(), kBitsPerWord, 0);
+  XImage* image = XCreateImage(context.connection, context.visual, context.depth, ZPixmap, 0, nullptr, area.width(),
+                               area.height(), kBitsPerWord, 0);
   if (image == nullptr) return;
   std::vector<char> bytes(static_cast<size_t>(image->bytes_per_line) * area.height());
   image->data = bytes.data();
@@ -46,7 +46,8 @@ void putConverted(Context& context, ::Window xid, const Surface& surface, Rect a
     for (int x = 0; x < area.width(); ++x) {
       uint32_t rgb = row[x];
       unsigned long pixel = packChannel((rgb >> 16) & 0xFF, visual->red_mask) |
-                            packChannel((rgb >> 8) & 0xFF, visual->green_mask) | packChannel(rgb & 0xFF, visual->blue_mask);
+                            packChannel((rgb >> 8) & 0xFF, visual->green_mask) |
+                            packChannel(rgb & 0xFF, visual->blue_mask);
       XPutPixel(image, x, y, pixel);
     }
   }
@@ -63,8 +64,8 @@ void putSurfaceArea(Context& context, ::Window xid, const Surface& surface, Rect
   // Xlib only reads the pixels while it packs the request, so the image can
   // borrow the surface's memory.
   char* bits = const_cast<char*>(reinterpret_cast<const char*>(surface.bits()));
-  XImage* image = XCreateImage(context.connection, context.visual, context.depth, ZPixmap, 0, bits,
-                               surface.width(), surface.height(), kBitsPerWord, surface.bytesPerRow());
+  XImage* image = XCreateImage(context.connection, context.visual, context.depth, ZPixmap, 0, bits, surface.width(),
+                               surface.height(), kBitsPerWord, surface.bytesPerRow());
   if (image == nullptr) return;
   bool direct = takesSurfaceAsIs(*image);
   if (direct) {

@@ -41,28 +41,35 @@ struct KeyName {
 // Keys named by what they do, matched on the keysym as produced. AltGr is
 // left out: it is a shift for characters, and must not open the menu bar.
 constexpr std::array kFunctionalKeys = {
-    KeyName{XK_BackSpace, VK_BACK},     KeyName{XK_Tab, VK_TAB},           KeyName{XK_ISO_Left_Tab, VK_TAB},
-    KeyName{XK_Return, VK_RETURN},      KeyName{XK_KP_Enter, VK_RETURN},   KeyName{XK_Escape, VK_ESCAPE},
-    KeyName{XK_Shift_L, VK_SHIFT},      KeyName{XK_Shift_R, VK_SHIFT},     KeyName{XK_Control_L, VK_CONTROL},
-    KeyName{XK_Control_R, VK_CONTROL},  KeyName{XK_Alt_L, VK_MENU},        KeyName{XK_Alt_R, VK_MENU},
+    KeyName{XK_BackSpace, VK_BACK},     KeyName{XK_Tab, VK_TAB},
+    KeyName{XK_ISO_Left_Tab, VK_TAB},   KeyName{XK_Return, VK_RETURN},
+    KeyName{XK_KP_Enter, VK_RETURN},    KeyName{XK_Escape, VK_ESCAPE},
+    KeyName{XK_Shift_L, VK_SHIFT},      KeyName{XK_Shift_R, VK_SHIFT},
+    KeyName{XK_Control_L, VK_CONTROL},  KeyName{XK_Control_R, VK_CONTROL},
+    KeyName{XK_Alt_L, VK_MENU},         KeyName{XK_Alt_R, VK_MENU},
     KeyName{XK_Meta_L, VK_MENU},        KeyName{XK_Meta_R, VK_MENU},
-    KeyName{XK_Pause, kVkPause},        KeyName{XK_Caps_Lock, kVkCapital}, KeyName{XK_Num_Lock, kVkNumLock},
-    KeyName{XK_space, VK_SPACE},        KeyName{XK_KP_Space, VK_SPACE},    KeyName{XK_Prior, VK_PRIOR},
-    KeyName{XK_KP_Prior, VK_PRIOR},     KeyName{XK_Next, VK_NEXT},         KeyName{XK_KP_Next, VK_NEXT},
-    KeyName{XK_End, VK_END},            KeyName{XK_KP_End, VK_END},        KeyName{XK_Home, VK_HOME},
-    KeyName{XK_KP_Home, VK_HOME},       KeyName{XK_Left, VK_LEFT},         KeyName{XK_KP_Left, VK_LEFT},
-    KeyName{XK_Up, VK_UP},              KeyName{XK_KP_Up, VK_UP},          KeyName{XK_Right, VK_RIGHT},
-    KeyName{XK_KP_Right, VK_RIGHT},     KeyName{XK_Down, VK_DOWN},         KeyName{XK_KP_Down, VK_DOWN},
-    KeyName{XK_Insert, VK_INSERT},      KeyName{XK_KP_Insert, VK_INSERT},  KeyName{XK_Delete, VK_DELETE},
-    KeyName{XK_KP_Delete, VK_DELETE},   KeyName{XK_KP_Multiply, kVkMultiply}, KeyName{XK_KP_Add, kVkAdd},
-    KeyName{XK_KP_Subtract, kVkSubtract}, KeyName{XK_KP_Decimal, kVkDecimal}, KeyName{XK_KP_Divide, kVkDivide},
+    KeyName{XK_Pause, kVkPause},        KeyName{XK_Caps_Lock, kVkCapital},
+    KeyName{XK_Num_Lock, kVkNumLock},   KeyName{XK_space, VK_SPACE},
+    KeyName{XK_KP_Space, VK_SPACE},     KeyName{XK_Prior, VK_PRIOR},
+    KeyName{XK_KP_Prior, VK_PRIOR},     KeyName{XK_Next, VK_NEXT},
+    KeyName{XK_KP_Next, VK_NEXT},       KeyName{XK_End, VK_END},
+    KeyName{XK_KP_End, VK_END},         KeyName{XK_Home, VK_HOME},
+    KeyName{XK_KP_Home, VK_HOME},       KeyName{XK_Left, VK_LEFT},
+    KeyName{XK_KP_Left, VK_LEFT},       KeyName{XK_Up, VK_UP},
+    KeyName{XK_KP_Up, VK_UP},           KeyName{XK_Right, VK_RIGHT},
+    KeyName{XK_KP_Right, VK_RIGHT},     KeyName{XK_Down, VK_DOWN},
+    KeyName{XK_KP_Down, VK_DOWN},       KeyName{XK_Insert, VK_INSERT},
+    KeyName{XK_KP_Insert, VK_INSERT},   KeyName{XK_Delete, VK_DELETE},
+    KeyName{XK_KP_Delete, VK_DELETE},   KeyName{XK_KP_Multiply, kVkMultiply},
+    KeyName{XK_KP_Add, kVkAdd},         KeyName{XK_KP_Subtract, kVkSubtract},
+    KeyName{XK_KP_Decimal, kVkDecimal}, KeyName{XK_KP_Divide, kVkDivide},
 };
 
 // Punctuation keys, matched on the unshifted keysym (US positions).
 constexpr std::array kPunctuationKeys = {
-    KeyName{XK_semicolon, kVkOem1},    KeyName{XK_equal, kVkOemPlus},     KeyName{XK_comma, kVkOemComma},
-    KeyName{XK_minus, kVkOemMinus},    KeyName{XK_period, kVkOemPeriod},  KeyName{XK_slash, kVkOem2},
-    KeyName{XK_grave, kVkOem3},        KeyName{XK_bracketleft, kVkOem4},  KeyName{XK_backslash, kVkOem5},
+    KeyName{XK_semicolon, kVkOem1},    KeyName{XK_equal, kVkOemPlus},    KeyName{XK_comma, kVkOemComma},
+    KeyName{XK_minus, kVkOemMinus},    KeyName{XK_period, kVkOemPeriod}, KeyName{XK_slash, kVkOem2},
+    KeyName{XK_grave, kVkOem3},        KeyName{XK_bracketleft, kVkOem4}, KeyName{XK_backslash, kVkOem5},
     KeyName{XK_bracketright, kVkOem6}, KeyName{XK_apostrophe, kVkOem7},
 };
 

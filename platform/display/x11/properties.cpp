@@ -15,10 +15,10 @@ constexpr int kFormat8 = 8;
 constexpr int kFormat32 = 32;
 constexpr char32_t kLatin1Last = 0xFF;
 
-void replaceProperty(::Display* connection, ::Window window, ::Atom property, ::Atom type, int format,
-                     const void* data, int count) {
-  XChangeProperty(connection, window, property, type, format, PropModeReplace,
-                  static_cast<const unsigned char*>(data), count);
+void replaceProperty(::Display* connection, ::Window window, ::Atom property, ::Atom type, int format, const void* data,
+                     int count) {
+  XChangeProperty(connection, window, property, type, format, PropModeReplace, static_cast<const unsigned char*>(data),
+                  count);
 }
 
 std::string hostName() {

@@ -18,9 +18,8 @@ namespace {
 constexpr uint16_t kProgramIconGroup = 107;
 constexpr int kIconSizes[] = {16, 32, 48};
 
-constexpr long kWindowEvents = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask |
-                               ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask |
-                               FocusChangeMask;
+constexpr long kWindowEvents = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                               ButtonReleaseMask | PointerMotionMask | LeaveWindowMask | FocusChangeMask;
 constexpr long kActiveWindowFromApplication = 1;  // _NET_ACTIVE_WINDOW source indication
 
 bool isPopup(WindowRole role) { return role == WindowRole::Menu || role == WindowRole::Tooltip; }
@@ -54,8 +53,8 @@ const std::vector<unsigned long>& programIcon() {
   attributes.save_under = isPopup(role) ? kXTrue : kXFalse;
   unsigned long mask = CWBackPixmap | CWBitGravity | CWColormap | CWEventMask | CWOverrideRedirect | CWSaveUnder;
   Rect r = window.rect;
-  return XCreateWindow(context.connection, context.root, r.left, r.top, std::max(r.width(), 1),
-                       std::max(r.height(), 1), 0, context.depth, InputOutput, context.visual, mask, &attributes);
+  return XCreateWindow(context.connection, context.root, r.left, r.top, std::max(r.width(), 1), std::max(r.height(), 1),
+                       0, context.depth, InputOutput, context.visual, mask, &attributes);
 }
 
 // The window a dialog belongs to: its owner, or for a dialog opened without

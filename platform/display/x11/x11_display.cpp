@@ -46,7 +46,8 @@ int chooseDpi(::Display* connection) {
   char* type = nullptr;
   XrmValue value{};
   int dpi = kDefaultDpi;
-  if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) dpi = clampDpi(std::atof(value.addr));
+  if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
+    dpi = clampDpi(std::atof(value.addr));
   XrmDestroyDatabase(database);
   return dpi;
 }
@@ -99,8 +100,8 @@ class X11Display final : public Display {
     internAtoms(connection, c.atoms);
     XSetWindowAttributes attributes{};
     attributes.event_mask = PropertyChangeMask;
-    c.helper = XCreateWindow(connection, c.root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask,
-                             &attributes);
+    c.helper =
+        XCreateWindow(connection, c.root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &attributes);
     c.clipboard = std::make_unique<Clipboard>(connection, c.atoms, c.helper);
     c.inputMethod = openInputMethod(connection);
     c.dpi = chooseDpi(connection);
@@ -115,7 +116,8 @@ class X11Display final : public Display {
   const char* name() const override { return "x11"; }
   int dpi() const override { return context_.dpi; }
   Size screenSize() const override {
-    return Size{DisplayWidth(context_.connection, context_.screen), DisplayHeight(context_.connection, context_.screen)};
+    return Size{DisplayWidth(context_.connection, context_.screen),
+                DisplayHeight(context_.connection, context_.screen)};
   }
 
   void createWindow(Window& window, WindowRole role) override {
@@ -195,8 +197,7 @@ class X11Display final : public Display {
 
   void onWake() {
     uint64_t count = 0;
-    while (read(wakeFd_, &count, sizeof count) > 0) {
-    }
+    while (read(wakeFd_, &count, sizeof count) > 0) {}
     drainEvents();
   }
 
