@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config clang-format
   libx11-dev libxext-dev libfreetype-dev libfontconfig-dev libpng-dev
   fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,0 +1,11 @@
+# Runs clang-format in dry-run mode over every C and C++ source of the tree and
+# fails on the first file whose format differs from .clang-format.
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
+     ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.c)
+list(FILTER sources EXCLUDE REGEX "^(build[^/]*|\\.git)/")
+list(SORT sources)
+execute_process(COMMAND ${CLANG_FORMAT} --dry-run --Werror ${sources}
+                WORKING_DIRECTORY ${SOURCE_DIR} RESULT_VARIABLE status ERROR_VARIABLE problems)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "clang-format would change these sources:\n${problems}")
+endif()
