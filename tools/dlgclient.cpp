@@ -70,12 +70,11 @@ void Client::setTimeout(int timeoutMs) {
 }
 
 // A send that tells a window that answered from one that did not (gone,
-// or busy beyond the time limit): the layer sets the last error then.
+// or busy beyond the time limit).
 bool Client::sendTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-  SetLastError(ERROR_SUCCESS);
-  result = SendMessageA(hwnd, msg, wParam, lParam);
-  if (GetLastError() != ERROR_INVALID_WINDOW_HANDLE) return true;
-  return failNoAnswer();
+  bool delivered = false;
+  result = desktop::sendRemote(hwnd, msg, wParam, lParam, delivered);
+  return delivered || failNoAnswer();
 }
 
 bool Client::failNoAnswer() {
@@ -169,7 +168,7 @@ bool Client::setCheck(const std::string& caption, int id, int state) {
 // Posts one message, then the marker behind it: posted messages keep their
 // order, so the marker's answer means the message was handled.
 bool Client::postAndWait(HWND target, UINT msg, WPARAM wParam, const std::string& what) {
-  if (!PostMessageA(target, msg, wParam, 0)) return fail("could not post " + what + ": the window is gone");
+  if (!desktop::postRemote(target, msg, wParam, 0)) return fail("could not post " + what + ": the window is gone");
   switch (desktop::waitUntilHandled(target, timeoutMs_)) {
     case desktop::MarkerOutcome::Handled:
     case desktop::MarkerOutcome::ModalShown:

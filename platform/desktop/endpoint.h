@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "base/event_loop.h"
 #include "desktop/frame.h"
-#include "user/event_loop.h"
 
 namespace layer::desktop {
 

@@ -1,16 +1,16 @@
 // The answers this process gives its peers: what they send and post to its
-// windows goes through the ordinary Win32 calls, so a window procedure cannot
-// tell a message from another process from one of its own. This runs only
-// while the process waits (its message loop, or a send of its own), which is
-// where Win32 delivers sent messages too.
+// windows goes to the window manager's answers (local_windows.h), which take
+// the ordinary way, so a window procedure cannot tell a message from another
+// process from one of its own. This runs only while the process waits (its
+// message loop, or a send of its own), which is where Win32 delivers sent
+// messages too.
 #include <cstring>
 #include <vector>
 
 #include "desktop/desktop.h"
 #include "desktop/desktop_state.h"
+#include "desktop/local_windows.h"
 #include "desktop/message_crossing.h"
-#include "display/display.h"
-#include "user/window.h"
 
 namespace layer::desktop {
 namespace {
@@ -20,13 +20,15 @@ constexpr LPARAM kMarkerTag = 0x4D4B;
 
 HWND handleOf(uint32_t value) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(value)); }
 
+LocalWindows* installedWindows = nullptr;
+
 Frame notDelivered() {
   Frame reply;
   reply.flags = kReplyNotDelivered;
   return reply;
 }
 
-Frame answerSend(const Frame& request) {
+Frame answerSend(LocalWindows& windows, const Frame& request) {
   HWND hwnd = handleOf(request.hwnd);
   Frame reply;
   switch (classifyMessage(request.msg)) {
@@ -35,12 +37,12 @@ Frame answerSend(const Frame& request) {
       return notDelivered();
     case Crossing::TextIn:
       reply.lparam =
-          static_cast<uint64_t>(SendMessageA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(request.payload.c_str())));
+          static_cast<uint64_t>(windows.send(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(request.payload.c_str())));
       return reply;
     case Crossing::TextOut: {
       const size_t room = request.wparam > kMaxPayload + 1 ? kMaxPayload + 1 : request.wparam;
       std::vector<char> text(room + 1, '\0');
-      LRESULT count = SendMessageA(hwnd, WM_GETTEXT, room, reinterpret_cast<LPARAM>(text.data()));
+      LRESULT count = windows.send(hwnd, WM_GETTEXT, room, reinterpret_cast<LPARAM>(text.data()));
       reply.payload.assign(text.data(), strnlen(text.data(), room));
       reply.lparam = static_cast<uint64_t>(count);
       return reply;
@@ -48,37 +50,23 @@ Frame answerSend(const Frame& request) {
     case Crossing::Plain: break;
   }
   reply.lparam = static_cast<uint64_t>(
-      SendMessageA(hwnd, request.msg, static_cast<WPARAM>(request.wparam), static_cast<LPARAM>(request.lparam)));
+      windows.send(hwnd, request.msg, static_cast<WPARAM>(request.wparam), static_cast<LPARAM>(request.lparam)));
   return reply;
 }
 
-Frame answerFindChild(const Window& parent, const Frame& request) {
+Frame answerFindChild(LocalWindows& windows, const Frame& request) {
   Frame reply;
-  for (const Window* child : parent.children) {
-    if (child->id == request.wparam && !child->destroying) {
-      reply.lparam = reinterpret_cast<uintptr_t>(child->handle);
-      break;
-    }
-  }
+  reply.lparam = reinterpret_cast<uintptr_t>(windows.findChild(handleOf(request.hwnd), request.wparam));
   return reply;
 }
 
-Frame answerPointer(Window& control) {
-  Window* top = topLevelOf(control);
-  if (top == nullptr) return notDelivered();
-  const Point origin = clientOriginOnSurface(control);
-  const Rect client = clientRectOf(control);
-  PointerEvent event;
-  event.action = PointerAction::Move;
-  event.position = Point{origin.x + client.width() / 2, origin.y + client.height() / 2};
-  event.time = GetTickCount();
-  deliverPointerEvent(top->handle, event);
-  return Frame{};
+Frame answerPointer(LocalWindows& windows, const Frame& request) {
+  return windows.movePointerOnto(handleOf(request.hwnd)) ? Frame{} : notDelivered();
 }
 
-Frame answerShot(const Frame& request) {
+Frame answerShot(LocalWindows& windows, const Frame& request) {
   Frame reply;
-  reply.lparam = saveWindowPng(handleOf(request.hwnd), request.payload) ? 1 : 0;
+  reply.lparam = windows.savePng(handleOf(request.hwnd), request.payload) ? 1 : 0;
   return reply;
 }
 
@@ -90,36 +78,29 @@ class LocalService : public RequestServer {
       serveMarker(replyTo);
       return;
     }
-    Window* window = findLocalWindow(handleOf(request.hwnd));
-    if (window == nullptr) {
+    LocalWindows* windows = installedWindows;
+    if (windows == nullptr || !windows->exists(handleOf(request.hwnd))) {
       if (request.type != FrameType::Post) endpoint.answer(replyTo, notDelivered());
       return;
     }
     switch (request.type) {
-      case FrameType::Send: {
-        // InSendMessage is TRUE for the receiving window procedure.
-        beginIncomingSend();
-        Frame reply = answerSend(request);
-        endIncomingSend();
-        endpoint.answer(replyTo, reply);
-        return;
-      }
-      case FrameType::Post: servePost(request); return;
+      case FrameType::Send: endpoint.answer(replyTo, answerSend(*windows, request)); return;
+      case FrameType::Post: servePost(*windows, request); return;
       case FrameType::Marker: return;  // served above
-      case FrameType::FindChild: endpoint.answer(replyTo, answerFindChild(*window, request)); return;
-      case FrameType::Pointer: endpoint.answer(replyTo, answerPointer(*window)); return;
-      case FrameType::Shot: endpoint.answer(replyTo, answerShot(request)); return;
+      case FrameType::FindChild: endpoint.answer(replyTo, answerFindChild(*windows, request)); return;
+      case FrameType::Pointer: endpoint.answer(replyTo, answerPointer(*windows, request)); return;
+      case FrameType::Shot: endpoint.answer(replyTo, answerShot(*windows, request)); return;
       case FrameType::Reply: return;  // the endpoint matched it already
     }
   }
 
  private:
-  static void servePost(const Frame& request) {
+  static void servePost(LocalWindows& windows, const Frame& request) {
     if (classifyMessage(request.msg) != Crossing::Plain) {
       logDesktop("refused a posted message " + std::to_string(request.msg) + " from another process");
       return;
     }
-    PostMessageA(handleOf(request.hwnd), request.msg, static_cast<WPARAM>(request.wparam),
+    windows.post(handleOf(request.hwnd), request.msg, static_cast<WPARAM>(request.wparam),
                  static_cast<LPARAM>(request.lparam));
   }
 
@@ -131,7 +112,7 @@ class LocalService : public RequestServer {
   static void serveMarker(const ReplyTarget& replyTo) {
     DesktopState& state = desktopState();
     const uint32_t number = state.nextMarker++;
-    if (!PostMessageA(nullptr, kMarkerMessage, number, kMarkerTag)) {
+    if (installedWindows == nullptr || !installedWindows->post(nullptr, kMarkerMessage, number, kMarkerTag)) {
       state.endpoint.answer(replyTo, notDelivered());
       return;
     }
@@ -140,6 +121,8 @@ class LocalService : public RequestServer {
 };
 
 }  // namespace
+
+void setLocalWindows(LocalWindows* windows) { installedWindows = windows; }
 
 RequestServer& localService() {
   static LocalService service;

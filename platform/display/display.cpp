@@ -1,9 +1,10 @@
-// Choosing the display of the process, and saving windows as PNG.
+// Choosing the display of the process.
 //
 // DLG_DISPLAY picks "x11" or "headless"; without it the display is x11 when
 // DISPLAY is set, else headless with a one-line notice. The X11 display
-// lives in x11/ and provides createX11Display(); until it is in the tree,
-// asking for x11 falls back to headless, with a notice.
+// lives in x11/ and provides createX11Display(); a build made without it
+// (the build defines DLG_HAVE_X11_DISPLAY when it has one) falls back to
+// headless when asked for x11, with a notice.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,11 +12,8 @@
 
 #include "display/display.h"
 #include "display/headless/headless_display.h"
-#include "gdi/png.h"
-#include "user/window.h"
 
-#if __has_include("display/x11/CMakeLists.txt")
-#define DLG_HAVE_X11_DISPLAY 1
+#ifdef DLG_HAVE_X11_DISPLAY
 namespace layer {
 // Defined by the X11 display; null when the X server cannot be opened.
 Display* createX11Display();
@@ -56,20 +54,6 @@ Display& display() {
   // Kept to the very end: windows may still talk to it from static destructors.
   static Display* instance = openDisplay();
   return *instance;
-}
-
-bool saveWindowPng(HWND hwnd, const std::string& path) {
-  Window* window = findLocalWindow(hwnd);
-  if (window == nullptr) return false;
-  Window* top = topLevelOf(*window);
-  if (!top->top) return false;
-  if (window == top) return writePng(top->top->surface, path);
-  // A child: its own area, cut out of its top-level window's pixels.
-  Point origin = clientOriginOnSurface(*window);
-  Rect area = clientRectOf(*window).translated(origin.x, origin.y).intersected(top->top->surface.bounds());
-  Surface part(area.width(), area.height());
-  part.copyFrom(top->top->surface, area, Point{0, 0});
-  return writePng(part, path);
 }
 
 }  // namespace layer

@@ -54,7 +54,4 @@ class Display {
 // The display of this process, opened on first use.
 Display& display();
 
-// Saves a top-level window's pixels as PNG (the same pixels on every display).
-bool saveWindowPng(HWND topLevel, const std::string& path);
-
 }  // namespace layer

@@ -4,15 +4,12 @@
 // and the timers that are due. With nothing to hand out the queue presents
 // the painted damage and sleeps in the event loop's poll() until a
 // descriptor is ready or the next timer is due; it never spins.
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <deque>
 
+#include "base/event_loop.h"
 #include "desktop/desktop.h"
-#include "user/event_loop.h"
 #include "user/window_manager.h"
 
 namespace layer {
@@ -99,27 +96,11 @@ bool fetch(MSG& msg, HWND hwnd, UINT first, UINT last, UINT flags) {
   return true;
 }
 
-// The queue keeps one descriptor of its own in the event loop, never
-// signalled, so a wait always has something to sleep on in poll(): without
-// it a process with no display connection and no desktop peers would find
-// nothing watched and spin instead of sleeping.
-void ensureIdleDescriptor() {
-  static int fd = -1;
-  if (fd >= 0) return;
-  fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (fd < 0) return;
-  watchFd(fd, POLLIN, [](short) {
-    uint64_t count;
-    (void)!read(fd, &count, sizeof count);
-  });
-}
-
 // Lets the world in: ready descriptors run their callbacks (input, other
 // processes' messages). With `mayBlock` it sleeps until something happens
 // or the next timer is due.
 void pumpEvents(bool mayBlock) {
   presentAllDamage();
-  ensureIdleDescriptor();
   waitForEvents(mayBlock ? millisecondsToNextTimer() : 0);
 }
 

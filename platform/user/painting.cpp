@@ -10,6 +10,7 @@
 #include "display/display.h"
 #include "gdi/canvas.h"
 #include "gdi/dc.h"
+#include "gdi/png.h"
 #include "user/window_manager.h"
 
 namespace layer {
@@ -113,6 +114,20 @@ void forgetPaintState(Window& window) {
   window.invalid = Rect{};
   window.erasePending = false;
   std::erase_if(windowDCs(), [&window](const auto& entry) { return entry.second == window.handle; });
+}
+
+bool saveWindowPng(HWND hwnd, const std::string& path) {
+  Window* window = findLocalWindow(hwnd);
+  if (window == nullptr) return false;
+  Window* top = topLevelOf(*window);
+  if (!top->top) return false;
+  if (window == top) return writePng(top->top->surface, path);
+  // A child: its own area, cut out of its top-level window's pixels.
+  Point origin = clientOriginOnSurface(*window);
+  Rect area = clientRectOf(*window).translated(origin.x, origin.y).intersected(top->top->surface.bounds());
+  Surface part(area.width(), area.height());
+  part.copyFrom(top->top->surface, area, Point{0, 0});
+  return writePng(part, path);
 }
 
 }  // namespace layer

@@ -159,14 +159,13 @@ void addDamage(Window& window, Rect clientArea);
 // Paints a top-level window's menu bar again now (SetMenu, DrawMenuBar).
 void redrawMenuBar(Window& window);
 
+// Saves a window's pixels as PNG: a top-level window's surface, or a child's
+// own area of it (the same pixels on every display).
+bool saveWindowPng(HWND hwnd, const std::string& path);
+
 // Where the pointer was last seen (screen coordinates): the last pointer
 // event delivered, or SetCursorPos.
 Point lastPointerPosition();
-
-// The desktop calls these around a message that another process sent to one
-// of our windows, so InSendMessage answers TRUE inside it.
-void beginIncomingSend();
-void endIncomingSend();
 
 // The built-in classes. Each control's file defines its function
 // (button.cpp, edit.cpp, static.cpp); the window manager calls them once,

@@ -3,8 +3,6 @@
 // WM_DESTROY parent first and WM_NCDESTROY children first on the way out.
 // Top-level windows also get a surface, a window on the display and an
 // entry in the desktop's window directory, which is kept up to date.
-#include <unistd.h>
-
 #include "desktop/desktop.h"
 #include "display/display.h"
 #include "gdi/color.h"
@@ -88,19 +86,6 @@ void destroyOwnedWindows(Window& owner) {
 }
 
 }  // namespace
-
-void publishWindow(Window& window) {
-  if (!window.top) return;
-  desktop::TopLevelEntry entry;
-  entry.handle = window.handle;
-  entry.pid = getpid();
-  entry.className = window.windowClass->name;
-  entry.caption = window.text;
-  entry.visible = (window.style & WS_VISIBLE) != 0;
-  entry.owner = window.owner ? window.owner->handle : nullptr;
-  desktop::publishTopLevel(entry);
-}
-
 }  // namespace layer
 
 using namespace layer;

@@ -44,6 +44,10 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b);
 LRESULT sendToWindow(Window& window, UINT msg, WPARAM wParam, LPARAM lParam);
 // The depth of window procedure calls in progress; 0 in the outermost loop.
 int dispatchDepth();
+// Around a message that another process sent to one of our windows, so
+// InSendMessage answers TRUE inside it.
+void beginIncomingSend();
+void endIncomingSend();
 
 // ---- Queue (message_queue.cpp)
 
@@ -106,7 +110,7 @@ bool altPressedAlone();
 // Records a key or mouse button going down or up, for GetKeyState.
 void noteKeyState(UINT virtualKey, bool down);
 
-// ---- Directory (window_create.cpp)
+// ---- The desktop (desktop_link.cpp)
 
 // Publishes (or updates) a local top-level window in the desktop directory.
 void publishWindow(Window& window);

@@ -1,6 +1,6 @@
 // Pictures of an open menu, for people to look at: the owner with its bar
 // and the open popup, saved as PNG beside the test binary.
-#include "display/display.h"
+#include "user/window.h"
 #include "menu_fixture.h"
 
 namespace menu_test {

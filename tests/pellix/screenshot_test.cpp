@@ -1,7 +1,7 @@
 // A picture of the viewer showing a value, saved for a person to look at.
 #include <string>
 
-#include "display/display.h"
+#include "user/window.h"
 #include "gdi/png.h"
 #include "resource.h"
 #include "viewer_fixture.h"

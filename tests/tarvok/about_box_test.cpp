@@ -7,7 +7,7 @@
 
 #include "calculator_dialog.h"
 #include "calculator_fixture.h"
-#include "display/display.h"
+#include "user/window.h"
 #include "gdi/png.h"
 #include "kernel/resources.h"
 #include "launcher.h"

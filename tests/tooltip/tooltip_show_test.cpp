@@ -1,5 +1,6 @@
 // When the tip shows, what it shows, and what hides it.
 #include "display/display.h"
+#include "user/window.h"
 #include "gdi/font.h"
 #include "tooltip_fixture.h"
 

@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "user/event_loop.h"
+#include "base/event_loop.h"
 #include "user/window.h"
 #include "display/x11/context.h"
 #include "display/x11/properties.h"

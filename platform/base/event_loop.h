@@ -1,7 +1,8 @@
-// The one place the layer waits. Everything that can wake the process (the
-// display connection, the desktop endpoint and its peers) registers a file
-// descriptor here; the message queue computes the timeout from its next timer.
-// There are no threads: callbacks run on the caller of waitForEvents.
+// The one place the layer waits, at the bottom of every layer that waits.
+// Everything that can wake the process (the display connection, the desktop
+// endpoint and its peers) registers a file descriptor here; the message queue
+// computes the timeout from its next timer. There are no threads: callbacks
+// run on the caller of waitForEvents.
 #pragma once
 
 #include <functional>
@@ -23,8 +24,9 @@ void setWatchEvents(WatchId id, short events);
 
 // Waits up to `timeoutMs` (-1: no limit, 0: just look) for any watched
 // descriptor, then runs the callbacks of those that are ready. Returns true
-// when at least one callback ran. With nothing watched and no limit it
-// returns false at once rather than sleeping forever.
+// when at least one callback ran. With nothing watched it still sleeps for
+// the time given, so a process that waits for nothing but a timer never
+// spins; with nothing watched and no limit it sleeps until a signal.
 bool waitForEvents(int timeoutMs);
 
 }  // namespace layer

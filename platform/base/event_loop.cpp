@@ -1,4 +1,4 @@
-#include "user/event_loop.h"
+#include "base/event_loop.h"
 
 #include <poll.h>
 
@@ -58,7 +58,6 @@ bool waitForEvents(int timeoutMs) {
     fds.push_back(pollfd{w.fd, w.events, 0});
     ids.push_back(w.id);
   }
-  if (fds.empty() && timeoutMs < 0) return false;
   int ready = poll(fds.data(), fds.size(), timeoutMs);
   if (ready <= 0) return false;
 

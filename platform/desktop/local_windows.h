@@ -1,0 +1,39 @@
+// What the desktop asks of this process's own windows when a peer calls on
+// them. The desktop sits below the window manager and knows nothing of its
+// windows: the window manager installs these answers (user/desktop_link.cpp).
+// A process without a window manager, such as the automation client, installs
+// none, and every peer that asks about a window of it hears that nobody is
+// there.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace layer::desktop {
+
+class LocalWindows {
+ public:
+  virtual ~LocalWindows() = default;
+
+  // True for a live window of this process.
+  virtual bool exists(HWND hwnd) = 0;
+  // A message another process sent: the window procedure's result, with
+  // InSendMessage answering TRUE while it runs.
+  virtual LRESULT send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) = 0;
+  // A message another process posted, into this process's queue (null
+  // `hwnd`: a message of the thread). False when it could not be queued.
+  virtual bool post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) = 0;
+  // The live child of `parent` with the control id `id`, or null.
+  virtual HWND findChild(HWND parent, UINT_PTR id) = 0;
+  // Moves the pointer onto the centre of `control`, as real pointer motion
+  // through the queue. False when the control shows nowhere.
+  virtual bool movePointerOnto(HWND control) = 0;
+  // Saves a window's pixels as PNG at `path`.
+  virtual bool savePng(HWND hwnd, const std::string& path) = 0;
+};
+
+// Installs the answers (null: this process has no windows to answer for).
+void setLocalWindows(LocalWindows* windows);
+
+}  // namespace layer::desktop

@@ -1,0 +1,75 @@
+// The window manager's side of the desktop: it publishes this process's
+// top-level windows in the desktop's window directory, and answers what
+// other processes ask of its windows (desktop/local_windows.h) the ordinary
+// way, through the window procedures, the queue and the pointer input a
+// display delivers.
+#include <unistd.h>
+
+#include "desktop/desktop.h"
+#include "desktop/local_windows.h"
+#include "user/window_manager.h"
+
+namespace layer {
+namespace {
+
+class WindowManagerAnswers final : public desktop::LocalWindows {
+ public:
+  bool exists(HWND hwnd) override { return findLocalWindow(hwnd) != nullptr; }
+
+  LRESULT send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
+    beginIncomingSend();
+    const LRESULT result = SendMessageA(hwnd, msg, wParam, lParam);
+    endIncomingSend();
+    return result;
+  }
+
+  bool post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
+    return PostMessageA(hwnd, msg, wParam, lParam) != FALSE;
+  }
+
+  HWND findChild(HWND parent, UINT_PTR id) override {
+    const Window* window = findLocalWindow(parent);
+    if (window == nullptr) return nullptr;
+    for (const Window* child : window->children) {
+      if (child->id == id && !child->destroying) return child->handle;
+    }
+    return nullptr;
+  }
+
+  bool movePointerOnto(HWND control) override {
+    Window* window = findLocalWindow(control);
+    Window* top = window ? topLevelOf(*window) : nullptr;
+    if (top == nullptr) return false;
+    const Point origin = clientOriginOnSurface(*window);
+    const Rect client = clientRectOf(*window);
+    PointerEvent event;
+    event.action = PointerAction::Move;
+    event.position = Point{origin.x + client.width() / 2, origin.y + client.height() / 2};
+    event.time = GetTickCount();
+    deliverPointerEvent(top->handle, event);
+    return true;
+  }
+
+  bool savePng(HWND hwnd, const std::string& path) override { return saveWindowPng(hwnd, path); }
+};
+
+WindowManagerAnswers answers;
+// In place before main, so the desktop can answer from the moment this
+// process joins it.
+[[maybe_unused]] const bool answersInstalled = (desktop::setLocalWindows(&answers), true);
+
+}  // namespace
+
+void publishWindow(Window& window) {
+  if (!window.top) return;
+  desktop::TopLevelEntry entry;
+  entry.handle = window.handle;
+  entry.pid = getpid();
+  entry.className = window.windowClass->name;
+  entry.caption = window.text;
+  entry.visible = (window.style & WS_VISIBLE) != 0;
+  entry.owner = window.owner ? window.owner->handle : nullptr;
+  desktop::publishTopLevel(entry);
+}
+
+}  // namespace layer
