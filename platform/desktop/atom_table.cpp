@@ -66,10 +66,8 @@ bool isValidAtomName(const char* name) {
   return std::strpbrk(name, "\r\n") == nullptr;
 }
 
-UINT registerAtomInFile(const std::string& path, const char* name) {
-  if (!isValidAtomName(name)) return 0;
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return 0;
+UINT registerAtomInFile(int fd, const char* name) {
+  if (!isValidAtomName(name) || fd < 0) return 0;
   UINT atom = 0;
   std::string text;
   if (flock(fd, LOCK_EX) == 0 && readAll(fd, text)) {
@@ -89,7 +87,7 @@ UINT registerAtomInFile(const std::string& path, const char* name) {
       }
     }
   }
-  close(fd);
+  flock(fd, LOCK_UN);
   return atom;
 }
 

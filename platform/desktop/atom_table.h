@@ -18,8 +18,8 @@ constexpr size_t kMaxAtomName = 255;
 bool isValidAtomName(const char* name);
 
 // The shared number of `name` (compared without regard to ASCII case); the
-// table at `path` gets the name when it is new. 0 on failure.
-UINT registerAtomInFile(const std::string& path, const char* name);
+// table open at `tableFd` gets the name when it is new. 0 on failure.
+UINT registerAtomInFile(int tableFd, const char* name);
 
 // The same for a process without a desktop.
 UINT registerAtomInMemory(const char* name);

@@ -48,13 +48,12 @@ void disconnectAtExit() {
 }
 
 bool joinDesktop(DesktopState& state, std::string& error) {
-  state.directory = resolveDesktopPath();
-  if (!prepareDesktopDirectory(state.directory, error)) return false;
+  if (!state.directory.open(resolveDesktopPath(), error)) return false;
   state.slot = claimSlot(state.directory, error);
-  if (state.slot == 0) return false;
-  if (!state.endpoint.listen(endpointPath(state.directory, state.slot), localService(), error)) {
-    releaseSlot(state.directory, state.slot);
+  if (state.slot == 0 || !state.endpoint.listen(endpointPath(state.directory, state.slot), localService(), error)) {
+    if (state.slot != 0) releaseSlot(state.directory, state.slot);
     state.slot = 0;
+    state.directory.close();
     return false;
   }
   return true;
@@ -94,6 +93,7 @@ void disconnect() {
   releasePendingMarkers(kReplyNotDelivered);
   state.endpoint.shutDown();
   releaseSlot(state.directory, state.slot);
+  state.directory.close();
 }
 
 bool isConnected() {
@@ -101,7 +101,7 @@ bool isConnected() {
   return desktopState().connected;
 }
 
-std::string desktopDirectory() { return desktopState().directory; }
+std::string desktopDirectory() { return desktopState().directory.path(); }
 
 void setWaitLimit(int timeoutMs) { desktopState().waitLimitMs = timeoutMs; }
 
@@ -193,7 +193,7 @@ UINT registerMessageName(const char* name) {
   ensureConnected();
   DesktopState& state = desktopState();
   if (!state.connected) return registerAtomInMemory(name);
-  return registerAtomInFile(atomTablePath(state.directory), name);
+  return registerAtomInFile(state.directory.atomTableFd(), name);
 }
 
 }  // namespace layer::desktop

@@ -1,50 +1,44 @@
 #include "desktop/desktop_dir.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
+#include "desktop/file_util.h"
 #include "desktop/paths.h"
 
 namespace layer::desktop {
 namespace {
 
-constexpr mode_t kPrivateMode = 0700;
-constexpr mode_t kOthersMask = 077;
-
 bool isSafeDisplayChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
 }
 
-// Creates one directory and checks it as described in the header.
-bool prepareOne(const std::string& path, std::string& error) {
-  if (mkdir(path.c_str(), kPrivateMode) != 0 && errno != EEXIST) {
-    error = "cannot create " + path + ": " + std::strerror(errno);
-    return false;
+// A trailing '/' makes the system follow a link at the end of the path even
+// when told not to, so the name is checked without it.
+std::string withoutTrailingSlashes(const std::string& path) {
+  size_t end = path.size();
+  while (end > 1 && path[end - 1] == '/') --end;
+  return path.substr(0, end);
+}
+
+void closeFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+// "/proc/self/fd/N" when it leads to the very directory behind `fd`.
+std::string descriptorPath(int fd, const std::string& fallback) {
+  const std::string viaProc = "/proc/self/fd/" + std::to_string(fd);
+  struct stat opened {
+  }, reached{};
+  if (fstat(fd, &opened) == 0 && stat(viaProc.c_str(), &reached) == 0 && opened.st_dev == reached.st_dev &&
+      opened.st_ino == reached.st_ino) {
+    return viaProc;
   }
-  struct stat info {};
-  if (lstat(path.c_str(), &info) != 0) {
-    error = "cannot examine " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  if (!S_ISDIR(info.st_mode)) {
-    error = path + " is not a directory";
-    return false;
-  }
-  if (info.st_uid != getuid()) {
-    error = path + " belongs to uid " + std::to_string(info.st_uid) + ", not to this user";
-    return false;
-  }
-  if ((info.st_mode & kOthersMask) != 0) {
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-    error = path + " has mode " + mode + "; it must be 0700";
-    return false;
-  }
-  return true;
+  return fallback;
 }
 
 }  // namespace
@@ -67,13 +61,42 @@ std::string resolveDesktopPath() {
   return "/tmp/dlgdesktop-" + std::to_string(getuid()) + "-" + display;
 }
 
-bool prepareDesktopDirectory(const std::string& path, std::string& error) {
+bool DesktopDirectory::open(const std::string& path, std::string& error) {
+  close();
   if (path.empty() || path[0] != '/') {
     error = "the desktop directory must be an absolute path, not \"" + path + "\"";
     return false;
   }
-  if (!prepareOne(path, error)) return false;
-  return prepareOne(slotsDirectory(path), error) && prepareOne(windowsDirectory(path), error);
+  path_ = withoutTrailingSlashes(path);
+  fd_ = openDirectoryAt(AT_FDCWD, path_, path_, error);
+  if (fd_ >= 0) slotsFd_ = openDirectoryAt(fd_, kSlotsName, shownPath(kSlotsName), error);
+  if (slotsFd_ >= 0) windowsFd_ = openDirectoryAt(fd_, kWindowsName, shownPath(kWindowsName), error);
+  if (windowsFd_ >= 0) {
+    slotLockFd_ = openFileAt(fd_, kSlotLockName, O_RDWR | O_CREAT, shownPath(kSlotLockName), error);
+  }
+  if (slotLockFd_ >= 0) {
+    atomTableFd_ = openFileAt(fd_, kAtomTableName, O_RDWR | O_CREAT, shownPath(kAtomTableName), error);
+  }
+  if (atomTableFd_ < 0) {
+    close();
+    return false;
+  }
+  reachableBase_ = descriptorPath(fd_, path_);
+  return true;
+}
+
+void DesktopDirectory::close() {
+  closeFd(atomTableFd_);
+  closeFd(slotLockFd_);
+  closeFd(windowsFd_);
+  closeFd(slotsFd_);
+  closeFd(fd_);
+}
+
+std::string DesktopDirectory::reachablePath(const std::string& name) const { return reachableBase_ + "/" + name; }
+
+std::string endpointPath(const DesktopDirectory& desktop, int slot) {
+  return desktop.reachablePath(endpointName(slot));
 }
 
 }  // namespace layer::desktop

@@ -2,6 +2,12 @@
 // every endpoint, the window directory and the atom table, so it must belong
 // to this user and be closed to everyone else: a directory that is not ours,
 // or that others may read or write, is refused rather than repaired.
+//
+// The directory is opened once and checked through its descriptor; every
+// file in it is then opened relative to that descriptor, never by path
+// again. A directory renamed, replaced or removed after the check therefore
+// cannot redirect what this process reads or writes: it keeps working in
+// the directory it checked.
 #pragma once
 
 #include <string>
@@ -16,9 +22,50 @@ std::string resolveDesktopPath();
 // than letters, digits, '.', '-' and '_' replaced by '_'; "none" when unset.
 std::string sanitizeDisplayName(const char* display);
 
-// Creates the directory (mode 0700) when missing, with its subdirectories,
-// and checks it: a real directory (not a link), owned by this user, with no
-// permission for group or others. On refusal `error` says why, in one line.
-bool prepareDesktopDirectory(const std::string& path, std::string& error);
+// The desktop directory, its subdirectories and its fixed files, held open.
+class DesktopDirectory {
+ public:
+  DesktopDirectory() = default;
+  ~DesktopDirectory() { close(); }
+  DesktopDirectory(const DesktopDirectory&) = delete;
+  DesktopDirectory& operator=(const DesktopDirectory&) = delete;
+
+  // Creates the directory (mode 0700) when missing, with what belongs in
+  // it, and checks each piece through its descriptor: the directory is a
+  // real directory (not a link, also when the path ends in '/'), owned by
+  // this user, with no permission for group or others; its subdirectories
+  // likewise; its files regular files of this user. On refusal `error` says
+  // what is wrong and where, in one line, and nothing stays open.
+  bool open(const std::string& path, std::string& error);
+  void close();
+
+  bool isOpen() const { return fd_ >= 0; }
+  // The path as it was checked (without trailing slashes), for messages.
+  const std::string& path() const { return path_; }
+  int fd() const { return fd_; }
+  int slotsFd() const { return slotsFd_; }
+  int windowsFd() const { return windowsFd_; }
+  int slotLockFd() const { return slotLockFd_; }
+  int atomTableFd() const { return atomTableFd_; }
+
+  // A path to `name` in this directory that goes through the descriptor,
+  // for the calls that take only a path (binding and connecting sockets).
+  std::string reachablePath(const std::string& name) const;
+
+  // `name` shown as a path inside the directory, for messages.
+  std::string shownPath(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+  std::string reachableBase_;  // "/proc/self/fd/N", or the path without /proc
+  int fd_ = -1;
+  int slotsFd_ = -1;
+  int windowsFd_ = -1;
+  int slotLockFd_ = -1;
+  int atomTableFd_ = -1;
+};
+
+// The endpoint of a slot of the opened desktop, reached through its descriptor.
+std::string endpointPath(const DesktopDirectory& desktop, int slot);
 
 }  // namespace layer::desktop

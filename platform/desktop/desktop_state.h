@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "desktop/desktop_dir.h"
 #include "desktop/endpoint.h"
 #include "desktop/window_directory.h"
 
@@ -14,8 +15,8 @@ namespace layer::desktop {
 struct DesktopState {
   bool attempted = false;  // ensureConnected ran (it runs once)
   bool connected = false;
-  std::string directory;
-  int slot = 0;  // 0 without a desktop: handles are then only local
+  DesktopDirectory directory;  // open while connected
+  int slot = 0;                // 0 without a desktop: handles are then only local
   uint32_t nextWindowNumber = 1;
   Endpoint endpoint;
   std::map<HWND, StoredEntry> published;           // this process's top-level windows

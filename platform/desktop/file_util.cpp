@@ -1,37 +1,137 @@
 #include "desktop/file_util.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace layer::desktop {
+namespace {
 
-bool readSmallFile(const std::string& path, std::string& text) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
+constexpr mode_t kPrivateDirectoryMode = 0700;
+constexpr mode_t kPrivateFileMode = 0600;
+constexpr mode_t kOthersMask = 077;
+
+const char* describeKind(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "a regular file";
+}
+
+// Says what stands at `name` when it could not be opened as it must be.
+std::string explainRefusal(int dirFd, const std::string& name, const std::string& shown, const char* wanted,
+                           int openErrno) {
+  struct stat info {};
+  if (fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+      std::strcmp(describeKind(info.st_mode), wanted) != 0) {
+    return shown + " is " + describeKind(info.st_mode) + "; it must be " + wanted;
+  }
+  return "cannot open " + shown + ": " + std::strerror(openErrno);
+}
+
+// The checks every opened piece of the desktop passes, through its descriptor.
+bool checkOpened(int fd, bool directory, const std::string& shown, std::string& error) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) {
+    error = "cannot examine " + shown + ": " + std::strerror(errno);
+    return false;
+  }
+  const char* wanted = directory ? "a directory" : "a regular file";
+  if (directory ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode)) {
+    error = shown + " is " + describeKind(info.st_mode) + "; it must be " + wanted;
+    return false;
+  }
+  if (info.st_uid != getuid()) {
+    error = shown + " belongs to uid " + std::to_string(info.st_uid) + ", not to this user";
+    return false;
+  }
+  if (directory && (info.st_mode & kOthersMask) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    error = shown + " has mode " + mode + "; it must be 0700";
+    return false;
+  }
+  return true;
+}
+
+bool readWhole(int fd, std::string& text) {
   text.clear();
   char buffer[4096];
-  bool ok = true;
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
+    if (n < 0) return false;
+    if (n == 0) return true;
     text.append(buffer, static_cast<size_t>(n));
-    if (text.size() > kMaxDesktopFile) {
-      ok = false;
-      break;
-    }
+    if (text.size() > kMaxDesktopFile) return false;
   }
+}
+
+}  // namespace
+
+int openFileAt(int dirFd, const std::string& name, int flags, const std::string& shown, std::string& error) {
+  // O_NONBLOCK: a FIFO planted under a file's name must be refused, not
+  // waited on until somebody writes to it.
+  int fd = openat(dirFd, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kPrivateFileMode);
+  if (fd < 0) {
+    error = explainRefusal(dirFd, name, shown, "a regular file", errno);
+    return -1;
+  }
+  if (!checkOpened(fd, false, shown, error)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int openDirectoryAt(int dirFd, const std::string& name, const std::string& shown, std::string& error) {
+  if (mkdirat(dirFd, name.c_str(), kPrivateDirectoryMode) != 0 && errno != EEXIST) {
+    error = "cannot create " + shown + ": " + std::strerror(errno);
+    return -1;
+  }
+  int fd = openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    error = explainRefusal(dirFd, name, shown, "a directory", errno);
+    return -1;
+  }
+  if (!checkOpened(fd, true, shown, error)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool readSmallFileAt(int dirFd, const std::string& name, std::string& text) {
+  std::string ignored;
+  int fd = openFileAt(dirFd, name, O_RDONLY, name, ignored);
+  if (fd < 0) return false;
+  const bool ok = readWhole(fd, text);
   close(fd);
   return ok;
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& text) {
-  // The temporary name carries the pid, so two processes never share one.
-  const std::string temp = path + ".tmp" + std::to_string(getpid());
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+bool readSmallFile(const std::string& path, std::string& text) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const bool ok = readWhole(fd, text);
+  close(fd);
+  return ok;
+}
+
+bool writeFileAtomicallyAt(int dirFd, const std::string& name, const std::string& text) {
+  // The temporary name carries the pid, so two processes never share one;
+  // what a dead process of the same pid left there is removed first, and the
+  // file is then made anew, so nothing else can stand in its place.
+  const std::string temp = name + ".tmp" + std::to_string(getpid());
+  unlinkat(dirFd, temp.c_str(), 0);
+  std::string ignored;
+  int fd = openFileAt(dirFd, temp, O_WRONLY | O_CREAT | O_EXCL, temp, ignored);
   if (fd < 0) return false;
   size_t done = 0;
   while (done < text.size()) {
@@ -42,8 +142,8 @@ bool writeFileAtomically(const std::string& path, const std::string& text) {
   }
   const bool written = done == text.size();
   close(fd);
-  if (!written || rename(temp.c_str(), path.c_str()) != 0) {
-    unlink(temp.c_str());
+  if (!written || renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) {
+    unlinkat(dirFd, temp.c_str(), 0);
     return false;
   }
   return true;

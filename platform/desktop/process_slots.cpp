@@ -33,16 +33,20 @@ bool parseSlotRecord(const std::string& text, ProcessIdentity& identity) {
 }
 
 // Removes the endpoint and the window entries a dead holder of `slot` left.
-void clearLeftovers(const std::string& desktop, int slot) {
-  unlink(endpointPath(desktop, slot).c_str());
-  const std::string windows = windowsDirectory(desktop);
-  DIR* dir = opendir(windows.c_str());
-  if (dir == nullptr) return;
+void clearLeftovers(const DesktopDirectory& desktop, int slot) {
+  unlinkat(desktop.fd(), endpointName(slot).c_str(), 0);
+  // A descriptor of its own, so that reading the entries starts at the top.
+  int listFd = openat(desktop.windowsFd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
+  if (dir == nullptr) {
+    if (listFd >= 0) close(listFd);
+    return;
+  }
   while (dirent* item = readdir(dir)) {
     char* end = nullptr;
     unsigned long handle = std::strtoul(item->d_name, &end, 16);
     if (end != item->d_name && *end == '\0' && static_cast<int>(handle >> 20) == slot) {
-      unlinkat(dirfd(dir), item->d_name, 0);
+      unlinkat(desktop.windowsFd(), item->d_name, 0);
     }
   }
   closedir(dir);
@@ -86,18 +90,17 @@ bool isProcessAlive(const ProcessIdentity& identity) {
   return now.startTime != 0 && now.startTime == identity.startTime;
 }
 
-bool readLiveSlot(const std::string& desktop, int slot, ProcessIdentity& holder) {
-  if (slot < kFirstSlot || slot > kLastSlot) return false;
+bool readLiveSlot(const DesktopDirectory& desktop, int slot, ProcessIdentity& holder) {
+  if (slot < kFirstSlot || slot > kLastSlot || !desktop.isOpen()) return false;
   std::string text;
-  if (!readSmallFile(slotRecordPath(desktop, slot), text)) return false;
+  if (!readSmallFileAt(desktop.slotsFd(), slotRecordName(slot), text)) return false;
   return parseSlotRecord(text, holder) && isProcessAlive(holder);
 }
 
-int claimSlot(const std::string& desktop, std::string& error) {
-  int lockFd = open(slotLockPath(desktop).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+int claimSlot(const DesktopDirectory& desktop, std::string& error) {
+  const int lockFd = desktop.slotLockFd();
   if (lockFd < 0 || flock(lockFd, LOCK_EX) != 0) {
-    error = "cannot lock " + slotLockPath(desktop) + ": " + std::strerror(errno);
-    if (lockFd >= 0) close(lockFd);
+    error = "cannot lock " + desktop.shownPath(kSlotLockName) + ": " + std::strerror(errno);
     return 0;
   }
   const ProcessIdentity self = identifyProcess(getpid());
@@ -110,8 +113,8 @@ int claimSlot(const std::string& desktop, std::string& error) {
     if (readLiveSlot(desktop, slot, holder)) continue;
     clearLeftovers(desktop, slot);
     const std::string record = std::to_string(self.pid) + " " + std::to_string(self.startTime) + "\n";
-    if (!writeFileAtomically(slotRecordPath(desktop, slot), record)) {
-      error = "cannot write the slot record in " + slotsDirectory(desktop);
+    if (!writeFileAtomicallyAt(desktop.slotsFd(), slotRecordName(slot), record)) {
+      error = "cannot write the slot record in " + desktop.shownPath(kSlotsName);
       break;
     }
     claimed = slot;
@@ -120,13 +123,14 @@ int claimSlot(const std::string& desktop, std::string& error) {
     writeLastClaimed(lockFd, claimed);
   else if (error.empty())
     error = "every process slot of the desktop is taken";
-  close(lockFd);  // also releases the lock
+  flock(lockFd, LOCK_UN);
   return claimed;
 }
 
-void releaseSlot(const std::string& desktop, int slot) {
-  unlink(endpointPath(desktop, slot).c_str());
-  unlink(slotRecordPath(desktop, slot).c_str());
+void releaseSlot(const DesktopDirectory& desktop, int slot) {
+  if (!desktop.isOpen()) return;
+  unlinkat(desktop.fd(), endpointName(slot).c_str(), 0);
+  unlinkat(desktop.slotsFd(), slotRecordName(slot).c_str(), 0);
 }
 
 }  // namespace layer::desktop

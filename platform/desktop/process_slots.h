@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "desktop/desktop_dir.h"
+
 namespace layer::desktop {
 
 constexpr int kFirstSlot = 1;
@@ -30,12 +32,12 @@ bool isProcessAlive(const ProcessIdentity& identity);
 // Claims a free slot for this process under the desktop's lock file, taking
 // the slots in turn so that a slot freed a moment ago is reused last; also
 // removes what a dead holder of the claimed slot left behind. 0 on failure.
-int claimSlot(const std::string& desktop, std::string& error);
+int claimSlot(const DesktopDirectory& desktop, std::string& error);
 
 // Frees this process's slot (at exit).
-void releaseSlot(const std::string& desktop, int slot);
+void releaseSlot(const DesktopDirectory& desktop, int slot);
 
 // The live process holding a slot; false when free or its holder is dead.
-bool readLiveSlot(const std::string& desktop, int slot, ProcessIdentity& holder);
+bool readLiveSlot(const DesktopDirectory& desktop, int slot, ProcessIdentity& holder);
 
 }  // namespace layer::desktop

@@ -1,6 +1,7 @@
 #include "desktop/window_directory.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,12 +59,8 @@ std::string handleName(HWND hwnd) {
   return name;
 }
 
-std::string entryPath(const std::string& desktop, HWND hwnd) {
-  return windowsDirectory(desktop) + "/" + handleName(hwnd);
-}
-
 // True when the process that wrote the entry still holds the handle's slot.
-bool isEntryLive(const std::string& desktop, const StoredEntry& stored) {
+bool isEntryLive(const DesktopDirectory& desktop, const StoredEntry& stored) {
   ProcessIdentity holder;
   int slot = slotOfHandle(reinterpret_cast<uintptr_t>(stored.entry.handle));
   return readLiveSlot(desktop, slot, holder) && holder.pid == stored.entry.pid;
@@ -132,15 +129,18 @@ bool decodeWindowEntry(const std::string& text, StoredEntry& stored) {
   return tagged && stored.entry.handle != nullptr && stored.entry.pid > 0;
 }
 
-bool writeWindowEntry(const std::string& desktop, const StoredEntry& stored) {
-  return writeFileAtomically(entryPath(desktop, stored.entry.handle), encodeWindowEntry(stored));
+bool writeWindowEntry(const DesktopDirectory& desktop, const StoredEntry& stored) {
+  if (!desktop.isOpen()) return false;
+  return writeFileAtomicallyAt(desktop.windowsFd(), handleName(stored.entry.handle), encodeWindowEntry(stored));
 }
 
-void removeWindowEntry(const std::string& desktop, HWND hwnd) { unlink(entryPath(desktop, hwnd).c_str()); }
+void removeWindowEntry(const DesktopDirectory& desktop, HWND hwnd) {
+  if (desktop.isOpen()) unlinkat(desktop.windowsFd(), handleName(hwnd).c_str(), 0);
+}
 
-bool readWindowEntry(const std::string& desktop, HWND hwnd, StoredEntry& stored) {
+bool readWindowEntry(const DesktopDirectory& desktop, HWND hwnd, StoredEntry& stored) {
   std::string text;
-  if (!readSmallFile(entryPath(desktop, hwnd), text)) return false;
+  if (!desktop.isOpen() || !readSmallFileAt(desktop.windowsFd(), handleName(hwnd), text)) return false;
   if (!decodeWindowEntry(text, stored) || stored.entry.handle != hwnd || !isEntryLive(desktop, stored)) {
     removeWindowEntry(desktop, hwnd);
     return false;
@@ -148,10 +148,16 @@ bool readWindowEntry(const std::string& desktop, HWND hwnd, StoredEntry& stored)
   return true;
 }
 
-std::vector<StoredEntry> listWindowEntries(const std::string& desktop) {
+std::vector<StoredEntry> listWindowEntries(const DesktopDirectory& desktop) {
   std::vector<StoredEntry> entries;
-  DIR* dir = opendir(windowsDirectory(desktop).c_str());
-  if (dir == nullptr) return entries;
+  if (!desktop.isOpen()) return entries;
+  // A descriptor of its own, so that reading the entries starts at the top.
+  int listFd = openat(desktop.windowsFd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
+  if (dir == nullptr) {
+    if (listFd >= 0) close(listFd);
+    return entries;
+  }
   std::vector<HWND> handles;
   while (dirent* item = readdir(dir)) {
     char* end = nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desktop/desktop.h"
+#include "desktop/desktop_dir.h"
 
 namespace layer::desktop {
 
@@ -22,14 +23,14 @@ struct StoredEntry {
 std::string encodeWindowEntry(const StoredEntry& stored);
 bool decodeWindowEntry(const std::string& text, StoredEntry& stored);
 
-bool writeWindowEntry(const std::string& desktop, const StoredEntry& stored);
-void removeWindowEntry(const std::string& desktop, HWND hwnd);
+bool writeWindowEntry(const DesktopDirectory& desktop, const StoredEntry& stored);
+void removeWindowEntry(const DesktopDirectory& desktop, HWND hwnd);
 
 // One live entry; false when missing, malformed or stale (then removed).
-bool readWindowEntry(const std::string& desktop, HWND hwnd, StoredEntry& stored);
+bool readWindowEntry(const DesktopDirectory& desktop, HWND hwnd, StoredEntry& stored);
 
 // Every live entry, oldest first.
-std::vector<StoredEntry> listWindowEntries(const std::string& desktop);
+std::vector<StoredEntry> listWindowEntries(const DesktopDirectory& desktop);
 
 // The slot part of a handle (0 for handles that are not the desktop's).
 inline int slotOfHandle(uint64_t handle) { return handle > 0xFFFFFFFFu ? 0 : static_cast<int>(handle >> 20); }

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -28,56 +29,165 @@ TEST(DesktopDirectoryTest, DisplayNamesAreSanitized) {
   for (const Case& c : cases) EXPECT_EQ(sanitizeDisplayName(c.display), c.expected);
 }
 
+// The directory of a desktop as a path inside `desktop`, for checks from outside.
+std::string inside(const std::string& desktop, const std::string& name) { return desktop + "/" + name; }
+
 TEST(DesktopDirectoryTest, MissingDirectoryIsCreatedPrivate) {
   TempDesktop temp;
   const std::string path = temp.path() + "/desk";
+  DesktopDirectory desk;
   std::string error;
-  ASSERT_TRUE(prepareDesktopDirectory(path, error)) << error;
+  ASSERT_TRUE(desk.open(path, error)) << error;
   struct stat info {};
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
-  EXPECT_EQ(stat(windowsDirectory(path).c_str(), &info), 0);
+  EXPECT_EQ(stat(inside(path, kWindowsName).c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
 }
 
 TEST(DesktopDirectoryTest, LooseModeIsRefusedWithTheReason) {
   TempDesktop temp;
   chmod(temp.path().c_str(), 0755);
+  DesktopDirectory desk;
   std::string error;
-  EXPECT_FALSE(prepareDesktopDirectory(temp.path(), error));
+  EXPECT_FALSE(desk.open(temp.path(), error));
   EXPECT_NE(error.find("0755"), std::string::npos) << error;
+  EXPECT_FALSE(desk.isOpen());
 }
 
-TEST(DesktopDirectoryTest, SymbolicLinkIsRefused) {
+// A trailing slash makes the system follow a link at the end of a path, so
+// "link/" must be refused as firmly as "link".
+TEST(DesktopDirectoryTest, LinkIsRefusedWithOrWithoutATrailingSlash) {
   TempDesktop temp;
   const std::string real = temp.path() + "/real";
   const std::string link = temp.path() + "/link";
   mkdir(real.c_str(), 0700);
   ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
-  std::string error;
-  EXPECT_FALSE(prepareDesktopDirectory(link, error));
-  EXPECT_NE(error.find("not a directory"), std::string::npos) << error;
+  struct Case {
+    std::string path;
+    bool accepted;
+  } cases[] = {{link, false}, {link + "/", false}, {link + "//", false}, {real, true}, {real + "/", true}};
+  for (const Case& c : cases) {
+    DesktopDirectory desk;
+    std::string error;
+    EXPECT_EQ(desk.open(c.path, error), c.accepted) << c.path << ": " << error;
+    if (c.accepted) {
+      EXPECT_EQ(desk.path(), real);
+    } else {
+      EXPECT_NE(error.find("is a symbolic link"), std::string::npos) << error;
+      struct stat info {};
+      EXPECT_NE(stat((real + "/" + kAtomTableName).c_str(), &info), 0) << "written through the link " << c.path;
+    }
+  }
 }
 
 TEST(DesktopDirectoryTest, DirectoryOfAnotherUserIsRefused) {
   if (getuid() != 0) GTEST_SKIP() << "needs root to give the directory to another user";
   TempDesktop temp;
   ASSERT_EQ(chown(temp.path().c_str(), 65534, 65534), 0);
+  DesktopDirectory desk;
   std::string error;
-  EXPECT_FALSE(prepareDesktopDirectory(temp.path(), error));
+  EXPECT_FALSE(desk.open(temp.path(), error));
   EXPECT_NE(error.find("uid 65534"), std::string::npos) << error;
 }
 
 TEST(DesktopDirectoryTest, RelativePathIsRefused) {
+  DesktopDirectory desk;
   std::string error;
-  EXPECT_FALSE(prepareDesktopDirectory("relative/desk", error));
+  EXPECT_FALSE(desk.open("relative/desk", error));
   EXPECT_FALSE(error.empty());
+}
+
+// What may stand where a file or subdirectory of the desktop belongs: each is
+// refused at once, naming the piece and what it is, and nothing behind a
+// link is touched.
+TEST(DesktopDirectoryTest, WrongKindsOfPiecesAreRefusedByName) {
+  enum class Plant { LinkToFile, LinkToDirectory, Directory, Fifo, RegularFile, LooseDirectory, ForeignFile };
+  struct Case {
+    const char* name;
+    Plant plant;
+    const char* reason;
+  } cases[] = {
+      {kAtomTableName, Plant::LinkToFile, "is a symbolic link; it must be a regular file"},
+      {kAtomTableName, Plant::Directory, "is a directory; it must be a regular file"},
+      {kAtomTableName, Plant::Fifo, "is a FIFO; it must be a regular file"},
+      {kAtomTableName, Plant::ForeignFile, "belongs to uid 65534"},
+      {kSlotLockName, Plant::LinkToFile, "is a symbolic link; it must be a regular file"},
+      {kSlotLockName, Plant::Fifo, "is a FIFO; it must be a regular file"},
+      {kSlotsName, Plant::LinkToDirectory, "is a symbolic link; it must be a directory"},
+      {kWindowsName, Plant::RegularFile, "is a regular file; it must be a directory"},
+      {kWindowsName, Plant::LooseDirectory, "has mode 0755; it must be 0700"},
+  };
+  for (const Case& c : cases) {
+    if (c.plant == Plant::ForeignFile && getuid() != 0) continue;  // needs root to give a file away
+    TempDesktop temp;
+    const std::string piece = inside(temp.path(), c.name);
+    const std::string target = temp.path() + "-target";
+    std::filesystem::remove_all(target);
+    switch (c.plant) {
+      case Plant::LinkToFile:
+        std::ofstream(target) << "untouched";
+        ASSERT_EQ(symlink(target.c_str(), piece.c_str()), 0);
+        break;
+      case Plant::LinkToDirectory:
+        mkdir(target.c_str(), 0700);
+        ASSERT_EQ(symlink(target.c_str(), piece.c_str()), 0);
+        break;
+      case Plant::Directory: ASSERT_EQ(mkdir(piece.c_str(), 0700), 0); break;
+      case Plant::Fifo: ASSERT_EQ(mkfifo(piece.c_str(), 0600), 0); break;
+      case Plant::RegularFile: std::ofstream(piece) << "x"; break;
+      case Plant::LooseDirectory:
+        ASSERT_EQ(mkdir(piece.c_str(), 0755), 0);
+        chmod(piece.c_str(), 0755);
+        break;
+      case Plant::ForeignFile:
+        std::ofstream(piece) << "";
+        ASSERT_EQ(chown(piece.c_str(), 65534, 65534), 0);
+        break;
+    }
+    DesktopDirectory desk;
+    std::string error;
+    EXPECT_FALSE(desk.open(temp.path(), error)) << c.name;
+    EXPECT_NE(error.find(piece + " " + c.reason), std::string::npos) << error;
+    if (c.plant == Plant::LinkToFile) {
+      std::ifstream kept(target);
+      std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(text, "untouched") << "written through the link at " << piece;
+    }
+    std::filesystem::remove_all(target);
+  }
+}
+
+// Once checked, the directory is held by its descriptor: renamed and replaced
+// by another, it is still the one that is written and read.
+TEST(DesktopDirectoryTest, RenamedAndReplacedDirectoryIsNotFollowed) {
+  TempDesktop temp;
+  const std::string path = temp.path() + "/desk";
+  const std::string moved = temp.path() + "/moved";
+  DesktopDirectory desk;
+  std::string error;
+  ASSERT_TRUE(desk.open(path, error)) << error;
+  ASSERT_EQ(rename(path.c_str(), moved.c_str()), 0);
+  DesktopDirectory replacement;
+  ASSERT_TRUE(replacement.open(path, error)) << error;
+
+  StoredEntry stored;
+  stored.entry.handle = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x00100001));
+  stored.entry.pid = getpid();
+  ASSERT_TRUE(writeWindowEntry(desk, stored));
+  EXPECT_EQ(registerAtomInFile(desk.atomTableFd(), "moved_atom"), kFirstAtom);
+  struct stat info {};
+  EXPECT_EQ(stat((moved + "/windows/00100001").c_str(), &info), 0);
+  EXPECT_NE(stat((path + "/windows/00100001").c_str(), &info), 0) << "written into the replacement";
+  EXPECT_EQ(registerAtomInFile(replacement.atomTableFd(), "other_atom"), kFirstAtom)
+      << "the atom went to the new table";
 }
 
 class SlotTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(prepareDesktopDirectory(temp.path(), error)) << error;
+    ASSERT_TRUE(desk.open(temp.path(), error)) << error;
   }
   // A process that has ended (reaped), for records of dead holders.
   static pid_t deadPid() {
@@ -87,31 +197,32 @@ class SlotTest : public ::testing::Test {
     return pid;
   }
   void writeRecord(int slot, pid_t pid, uint64_t start) {
-    std::ofstream(slotRecordPath(temp.path(), slot)) << pid << " " << start << "\n";
+    std::ofstream(inside(temp.path(), kSlotsName) + "/" + slotRecordName(slot)) << pid << " " << start << "\n";
   }
   TempDesktop temp;
+  DesktopDirectory desk;
 };
 
 TEST_F(SlotTest, ClaimsGoInTurnAndRecordThisProcess) {
   std::string error;
-  int first = claimSlot(temp.path(), error);
-  int second = claimSlot(temp.path(), error);
+  int first = claimSlot(desk, error);
+  int second = claimSlot(desk, error);
   EXPECT_EQ(first, kFirstSlot);
   EXPECT_EQ(second, kFirstSlot + 1);
   ProcessIdentity holder;
-  ASSERT_TRUE(readLiveSlot(temp.path(), first, holder));
+  ASSERT_TRUE(readLiveSlot(desk, first, holder));
   EXPECT_EQ(holder, identifyProcess(getpid()));
 }
 
 TEST_F(SlotTest, SlotOfADeadProcessIsFreeAndItsLeftoversGo) {
   std::string error;
-  ASSERT_EQ(claimSlot(temp.path(), error), 1);
+  ASSERT_EQ(claimSlot(desk, error), 1);
   writeRecord(2, deadPid(), 12345);
-  const std::string staleWindow = windowsDirectory(temp.path()) + "/00200001";
+  const std::string staleWindow = inside(temp.path(), kWindowsName) + "/00200001";
   std::ofstream(staleWindow) << "left behind\n";
   ProcessIdentity holder;
-  EXPECT_FALSE(readLiveSlot(temp.path(), 2, holder));
-  EXPECT_EQ(claimSlot(temp.path(), error), 2);
+  EXPECT_FALSE(readLiveSlot(desk, 2, holder));
+  EXPECT_EQ(claimSlot(desk, error), 2);
   EXPECT_NE(access(staleWindow.c_str(), F_OK), 0);
 }
 
@@ -121,9 +232,9 @@ TEST_F(SlotTest, ReusedPidDoesNotKeepTheSlot) {
   ProcessIdentity self = identifyProcess(getpid());
   writeRecord(5, self.pid, self.startTime + 1);
   ProcessIdentity holder;
-  EXPECT_FALSE(readLiveSlot(temp.path(), 5, holder));
+  EXPECT_FALSE(readLiveSlot(desk, 5, holder));
   writeRecord(5, self.pid, self.startTime);
-  EXPECT_TRUE(readLiveSlot(temp.path(), 5, holder));
+  EXPECT_TRUE(readLiveSlot(desk, 5, holder));
 }
 
 TEST_F(SlotTest, StartTimeStaysWhileTheProcessChanges) {
@@ -139,9 +250,9 @@ TEST_F(SlotTest, StartTimeStaysWhileTheProcessChanges) {
 
 TEST_F(SlotTest, GarbledRecordsCountAsFree) {
   for (const char* text : {"", "abc", "-1 5", "12", "0 0"}) {
-    std::ofstream(slotRecordPath(temp.path(), 9)) << text;
+    std::ofstream(inside(temp.path(), kSlotsName) + "/9") << text;
     ProcessIdentity holder;
-    EXPECT_FALSE(readLiveSlot(temp.path(), 9, holder)) << text;
+    EXPECT_FALSE(readLiveSlot(desk, 9, holder)) << text;
   }
 }
 
@@ -184,28 +295,28 @@ TEST_F(WindowDirectoryTest, ForeignOrCutFilesAreNotEntries) {
 
 TEST_F(WindowDirectoryTest, ListsLiveEntriesOldestFirstAndDropsStaleOnes) {
   std::string error;
-  const int slot = claimSlot(temp.path(), error);
+  const int slot = claimSlot(desk, error);
   ASSERT_EQ(slot, 1);
-  writeWindowEntry(temp.path(), entryOf(slot, 2, getpid(), 200));
-  writeWindowEntry(temp.path(), entryOf(slot, 1, getpid(), 100));
+  writeWindowEntry(desk, entryOf(slot, 2, getpid(), 200));
+  writeWindowEntry(desk, entryOf(slot, 1, getpid(), 100));
   const pid_t dead = deadPid();
   writeRecord(2, dead, 777);
   StoredEntry stale = entryOf(2, 1, dead, 50);
-  writeWindowEntry(temp.path(), stale);
+  writeWindowEntry(desk, stale);
 
-  auto entries = listWindowEntries(temp.path());
+  auto entries = listWindowEntries(desk);
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].created, 100u);
   EXPECT_EQ(entries[1].created, 200u);
   StoredEntry got;
-  EXPECT_FALSE(readWindowEntry(temp.path(), stale.entry.handle, got));
-  EXPECT_NE(access((windowsDirectory(temp.path()) + "/00200001").c_str(), F_OK), 0);
+  EXPECT_FALSE(readWindowEntry(desk, stale.entry.handle, got));
+  EXPECT_NE(access((inside(temp.path(), kWindowsName) + "/00200001").c_str(), F_OK), 0);
 }
 
 class AtomTableTest : public SlotTest {};
 
 TEST_F(AtomTableTest, SameNameSameNumberIgnoringCase) {
-  const std::string table = atomTablePath(temp.path());
+  const int table = desk.atomTableFd();
   UINT request = registerAtomInFile(table, "wm_request");
   UINT operatorAtom = registerAtomInFile(table, "wm_operator");
   EXPECT_GE(request, kFirstAtom);
@@ -215,7 +326,7 @@ TEST_F(AtomTableTest, SameNameSameNumberIgnoringCase) {
 }
 
 TEST_F(AtomTableTest, InvalidNamesGiveZero) {
-  const std::string table = atomTablePath(temp.path());
+  const int table = desk.atomTableFd();
   EXPECT_EQ(registerAtomInFile(table, nullptr), 0u);
   EXPECT_EQ(registerAtomInFile(table, ""), 0u);
   EXPECT_EQ(registerAtomInFile(table, "two\nlines"), 0u);
@@ -224,13 +335,19 @@ TEST_F(AtomTableTest, InvalidNamesGiveZero) {
 }
 
 TEST_F(AtomTableTest, ProcessesRegisteringAtOnceAgree) {
-  const std::string table = atomTablePath(temp.path());
   constexpr int kProcesses = 6;
   constexpr int kNames = 20;
   int pipes[kProcesses][2];
   for (int p = 0; p < kProcesses; ++p) {
     ASSERT_EQ(pipe(pipes[p]), 0);
     if (fork() == 0) {
+      // Each process opens the desktop itself, as a program does: a lock
+      // taken through a descriptor inherited from the parent would be the
+      // parent's lock, shared, and exclude nobody.
+      DesktopDirectory own;
+      std::string error;
+      if (!own.open(temp.path(), error)) _exit(1);
+      const int table = own.atomTableFd();
       // Each process walks the names in its own order, so they collide.
       UINT atoms[kNames];
       for (int i = 0; i < kNames; ++i) {
