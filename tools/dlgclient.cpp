@@ -21,6 +21,7 @@ constexpr int kTextBufferSize = 64 * 1024 + 1;
 constexpr int kMessageBoxTextId = 0xFFFF;
 constexpr const char* kDialogClass = "#32770";
 constexpr const char* kTooltipClass = "tooltips_class32";
+constexpr const char* kButtonClass = "Button";
 
 bool equalsIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -31,6 +32,20 @@ bool equalsIgnoringCase(const std::string& a, const std::string& b) {
     if (x != y) return false;
   }
   return true;
+}
+
+// The button types that have a check state for BM_GETCHECK to read.
+bool hasCheckState(const std::string& className, DWORD style) {
+  if (!equalsIgnoringCase(className, kButtonClass)) return false;
+  switch (style & BS_TYPEMASK) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_RADIOBUTTON:
+    case BS_3STATE:
+    case BS_AUTO3STATE:
+    case BS_AUTORADIOBUTTON: return true;
+  }
+  return false;
 }
 
 // The newest visible top-level window that `matches` accepts.
@@ -163,6 +178,25 @@ bool Client::setCheck(const std::string& caption, int id, int state) {
   if (!findControl(caption, id, control)) return false;
   LRESULT ignored = 0;
   return sendTo(control, BM_SETCHECK, static_cast<WPARAM>(state), 0, ignored);
+}
+
+bool Client::controls(const std::string& caption, std::vector<ControlInfo>& list) {
+  list.clear();
+  HWND window = nullptr;
+  if (!findWindow(caption, window)) return false;
+  std::vector<desktop::ChildEntry> children;
+  if (!desktop::listRemoteChildren(window, children)) return failNoAnswer();
+  for (const auto& child : children) {
+    ControlInfo control{child.handle, child.id, layer::utf8FromCp1252(child.className), child.style, {}, {}};
+    if (!readText(child.handle, control.text)) return false;
+    if (hasCheckState(child.className, child.style)) {
+      LRESULT state = 0;
+      if (!sendTo(child.handle, BM_GETCHECK, 0, 0, state)) return false;
+      control.check = static_cast<int>(state);
+    }
+    list.push_back(std::move(control));
+  }
+  return true;
 }
 
 // Posts one message, then the marker behind it: posted messages keep their

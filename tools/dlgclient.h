@@ -28,6 +28,19 @@ struct WindowInfo {
   HWND owner = nullptr;
 };
 
+// One control of a window, as `controls` lists it.
+struct ControlInfo {
+  HWND handle = nullptr;
+  int id = 0;             // GetDlgCtrlID & 0xFFFF: IDC_STATIC (-1) shows as 65535
+  std::string className;  // GetClassNameA, UTF-8
+  DWORD style = 0;        // GetWindowLongA(GWL_STYLE)
+  std::string text;       // WM_GETTEXT, UTF-8
+  // BM_GETCHECK (BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE) for a
+  // "Button" whose type (style & BS_TYPEMASK) is a check box, a three-state
+  // box or a radio button; empty for every other control.
+  std::optional<int> check;
+};
+
 struct MessageBoxInfo {
   HWND handle = nullptr;
   std::string caption;  // UTF-8
@@ -53,6 +66,14 @@ class Client {
   bool setText(const std::string& caption, int id, const std::string& text);
   bool getCheck(const std::string& caption, int id, int& state);
   bool setCheck(const std::string& caption, int id, int state);
+
+  // Every control of the window with `caption`: the window's descendants in
+  // the order EnumChildWindows walks them (each child, then its own
+  // children, before its next sibling). For each one GetDlgCtrlID,
+  // GetClassNameA and GetWindowLongA(GWL_STYLE), then a WM_GETTEXT, and a
+  // BM_GETCHECK for check boxes and radio buttons (see ControlInfo). A
+  // window without controls gives an empty list and true.
+  bool controls(const std::string& caption, std::vector<ControlInfo>& list);
 
   // Each returns once the program handled what was posted, or showed a
   // dialog box while handling it, or ended.

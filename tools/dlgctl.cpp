@@ -1,175 +1,113 @@
-// dlgctl: the command line of the automation client. Each command is one call
-// of dlgclient::Client; any failure prints one line on standard error and
-// exits with status 1 (2 for a command line that makes no sense).
-#include <limits.h>
-#include <stdlib.h>
-#include <unistd.h>
-
+// dlgctl: the command line of the automation client. Where to start
+// reading: main() below reads the options, answers --help and --version
+// before anything else is touched, and runs one command or a batch;
+// dlgctl_commands.cpp holds the table of commands and their checks, each
+// command being one call of dlgclient::Client; command_words.cpp cuts a
+// batch line into words.
+//
+// Exit status: 0 done, 1 failed (one line on standard error says why), 2
+// for a command line that makes no sense. Only standard C++ here, so that
+// the same source builds on every system the client is built for.
 #include <cstdio>
-#include <cstring>
-#include <optional>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "command_words.h"
 #include "dlgclient.h"
+#include "dlgctl_commands.h"
+
+#ifndef DLGCTL_VERSION
+#define DLGCTL_VERSION "unknown"
+#endif
 
 namespace {
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
+using dlgctl::CommandLine;
 
-const char* const kUsage =
-    "usage: dlgctl COMMAND [ARGS] [-t SECONDS]\n"
-    "  windows                     list top-level windows: handle, pid, class, caption\n"
-    "  wait CAPTION                wait until a window with this caption is shown\n"
-    "  get CAPTION ID              print the text of control ID\n"
-    "  set CAPTION ID TEXT         set the text of control ID\n"
-    "  check CAPTION ID [0|1]      print, or set, the check state of a button\n"
-    "  click CAPTION ID            click a button\n"
-    "  command CAPTION ID          post WM_COMMAND with ID (menu items)\n"
-    "  box [--of CAPTION]          wait for a message box, print its caption, then its text\n"
-    "  ok [--of CAPTION]           press OK on that message box\n"
-    "  close CAPTION               post WM_CLOSE\n"
-    "  shot CAPTION FILE.png       save the window's pixels\n"
-    "  hover CAPTION ID            move the pointer onto control ID\n"
-    "  tip                         wait for a visible tooltip and print its text\n"
-    "-t gives the time limit of every wait (default 5 seconds).\n";
+int usageError(const std::string& problem) {
+  std::fprintf(stderr, "dlgctl: %s\n", problem.c_str());
+  return dlgctl::kExitUsage;
+}
 
-struct CommandLine {
-  std::vector<std::string> words;  // the command and its arguments
-  std::optional<std::string> owner;
-  int timeoutMs = dlgclient::kDefaultTimeoutMs;
+// The desktop is joined only when a command needs it, once per run.
+class DesktopSession {
+ public:
+  explicit DesktopSession(dlgclient::Client& client) : client_(client) {}
+
+  bool join() {
+    if (!tried_) joined_ = client_.joinDesktop();
+    tried_ = true;
+    // The desktop has already said on standard error why it refused.
+    return joined_;
+  }
+
+ private:
+  dlgclient::Client& client_;
+  bool tried_ = false;
+  bool joined_ = false;
 };
 
-int usage(const std::string& problem) {
-  std::fprintf(stderr, "dlgctl: %s\n%s", problem.c_str(), kUsage);
-  return kExitUsage;
+int runOne(DesktopSession& desktop, dlgclient::Client& client, const CommandLine& line, const std::string& prefix) {
+  if (!desktop.join()) return dlgctl::kExitFailed;
+  const int status = dlgctl::runCommand(client, line, prefix);
+  // A script reading the answers as they come sees each one at once.
+  std::fflush(stdout);
+  return status;
 }
 
-bool parseTimeout(const char* text, int& timeoutMs) {
-  char* end = nullptr;
-  double seconds = std::strtod(text, &end);
-  if (end == text || *end != '\0' || !(seconds >= 0) || seconds > INT_MAX / 1000) return false;
-  timeoutMs = static_cast<int>(seconds * 1000);
-  return true;
-}
-
-bool parseId(const std::string& text, int& id) {
-  char* end = nullptr;
-  long value = std::strtol(text.c_str(), &end, 0);
-  if (end == text.c_str() || *end != '\0' || value < -1 || value > 0xFFFF) return false;
-  id = static_cast<int>(value);
-  return true;
-}
-
-std::optional<std::string> parse(int argc, char** argv, CommandLine& line) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-t") == 0) {
-      if (i + 1 >= argc || !parseTimeout(argv[++i], line.timeoutMs)) return "-t needs a number of seconds";
-    } else if (std::strcmp(argv[i], "--of") == 0) {
-      if (i + 1 >= argc) return "--of needs a caption";
-      line.owner = argv[++i];
+// Runs the commands of standard input, one a line. Each line reads as the
+// same command would on the command line (command_words.h says how it is
+// cut into words); a -t of the whole run is the time limit of every line
+// that gives none of its own. The run stops at the first command that fails
+// unless `keepGoing`; its status is that of the first failure, 0 when none.
+int runBatch(DesktopSession& desktop, dlgclient::Client& client, const CommandLine& whole) {
+  int status = dlgctl::kExitDone;
+  std::string text;
+  for (int number = 1; std::getline(std::cin, text); ++number) {
+    // A file written on Windows ends its lines with "\r\n".
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    const std::string prefix = "dlgctl: line " + std::to_string(number) + ": ";
+    const dlgctl::SplitLine split = dlgctl::splitCommandLine(text);
+    int lineStatus = dlgctl::kExitDone;
+    CommandLine line;
+    if (split.problem) {
+      std::fprintf(stderr, "%s%s\n", prefix.c_str(), split.problem->c_str());
+      lineStatus = dlgctl::kExitUsage;
+    } else if (split.words.empty()) {
+      continue;
+    } else if (auto problem = dlgctl::readCommand(split.words, dlgctl::WordSource::BatchLine, line)) {
+      std::fprintf(stderr, "%s%s\n", prefix.c_str(), problem->c_str());
+      lineStatus = dlgctl::kExitUsage;
     } else {
-      line.words.push_back(argv[i]);
+      if (!line.timeoutMs) line.timeoutMs = whole.timeoutMs;
+      lineStatus = runOne(desktop, client, line, prefix);
     }
+    if (lineStatus == dlgctl::kExitDone) continue;
+    if (status == dlgctl::kExitDone) status = lineStatus;
+    if (!whole.keepGoing) break;
   }
-  if (line.words.empty()) return "no command given";
-  return std::nullopt;
-}
-
-std::string absolutePath(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  char cwd[PATH_MAX];
-  return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" + path : path;
-}
-
-// The window list is one line per window with tab-separated fields; a
-// caption that breaks lines (a visible multi-line tooltip) is shown with its
-// breaks as "\n", so every window stays on its own line.
-std::string oneLine(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\r') continue;
-    if (c == '\n' || c == '\t') {
-      out += c == '\n' ? "\\n" : "\\t";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-// Runs one command and gives the exit status.
-int run(dlgclient::Client& client, const CommandLine& line) {
-  const auto& w = line.words;
-  const std::string& name = w[0];
-  const size_t args = w.size() - 1;
-  int id = 0;
-  auto needs = [&](size_t count, bool withId) { return args == count && (!withId || parseId(w[2], id)); };
-  bool ok = false;
-  if (name == "windows" && args == 0) {
-    for (const auto& window : client.windows()) {
-      std::printf("0x%08lx\t%ld\t%s\t%s%s\n", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window.handle)),
-                  static_cast<long>(window.pid), window.className.c_str(), oneLine(window.caption).c_str(),
-                  window.visible ? "" : "\t(hidden)");
-    }
-    return 0;
-  } else if (name == "wait" && args == 1) {
-    ok = client.waitForWindow(w[1]);
-  } else if (name == "get" && needs(2, true)) {
-    std::string text;
-    ok = client.getText(w[1], id, text);
-    if (ok) std::printf("%s\n", text.c_str());
-  } else if (name == "set" && needs(3, true)) {
-    ok = client.setText(w[1], id, w[3]);
-  } else if (name == "check" && (needs(2, true) || needs(3, true))) {
-    if (args == 3) {
-      if (w[3] != "0" && w[3] != "1") return usage("check takes 0 or 1");
-      ok = client.setCheck(w[1], id, w[3] == "1" ? BST_CHECKED : BST_UNCHECKED);
-    } else {
-      int state = 0;
-      ok = client.getCheck(w[1], id, state);
-      if (ok) std::printf("%d\n", state);
-    }
-  } else if (name == "click" && needs(2, true)) {
-    ok = client.click(w[1], id);
-  } else if (name == "command" && needs(2, true)) {
-    ok = client.command(w[1], id);
-  } else if (name == "box" && args == 0) {
-    dlgclient::MessageBoxInfo box;
-    ok = client.waitForMessageBox(line.owner, box);
-    if (ok) std::printf("%s\n%s\n", box.caption.c_str(), box.text.c_str());
-  } else if (name == "ok" && args == 0) {
-    ok = client.pressOk(line.owner);
-  } else if (name == "close" && args == 1) {
-    ok = client.close(w[1]);
-  } else if (name == "shot" && args == 2) {
-    ok = client.saveShot(w[1], absolutePath(w[2]));
-  } else if (name == "hover" && needs(2, true)) {
-    ok = client.hover(w[1], id);
-  } else if (name == "tip" && args == 0) {
-    std::string text;
-    ok = client.waitForTooltip(text);
-    if (ok) std::printf("%s\n", text.c_str());
-  } else {
-    return usage("cannot make sense of \"" + name + "\" with " + std::to_string(args) + " argument(s)");
-  }
-  if (!ok) {
-    std::fprintf(stderr, "dlgctl: %s\n", client.lastError().c_str());
-    return kExitFailure;
-  }
-  return 0;
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> words(argv + 1, argv + argc);
   CommandLine line;
-  if (auto problem = parse(argc, argv, line)) return usage(*problem);
-  dlgclient::Client client(line.timeoutMs);
-  // The desktop has already said on standard error why it refused.
-  if (!client.joinDesktop()) return kExitFailure;
-  const int status = run(client, line);
-  std::fflush(stdout);
-  return status;
+  if (auto problem = dlgctl::readCommand(words, dlgctl::WordSource::ProgramArguments, line)) {
+    return usageError(*problem);
+  }
+  if (line.help) {
+    std::fputs(dlgctl::usageText().c_str(), stdout);
+    return std::fflush(stdout) == 0 ? dlgctl::kExitDone : dlgctl::kExitFailed;
+  }
+  if (line.version) {
+    std::printf("dlgctl %s\n", DLGCTL_VERSION);
+    return std::fflush(stdout) == 0 ? dlgctl::kExitDone : dlgctl::kExitFailed;
+  }
+  dlgclient::Client client;
+  DesktopSession desktop(client);
+  if (line.batch) return runBatch(desktop, client, line);
+  return runOne(desktop, client, line, "dlgctl: ");
 }

@@ -92,6 +92,19 @@ MarkerOutcome waitUntilHandled(HWND target, int timeoutMs);
 // process that did not answer within the wait limit, or is gone (false).
 bool lookUpRemoteChild(HWND parent, int id, HWND& child);
 
+// The controls of a window of another process: every descendant, in the
+// order EnumChildWindows walks them (each child, then its own children,
+// before its next sibling), with what GetDlgCtrlID, GetWindowLongA(GWL_STYLE)
+// and GetClassNameA say of it. False when the process did not answer within
+// the wait limit, is gone, or gave an answer that cannot be read.
+struct ChildEntry {
+  HWND handle = nullptr;
+  int id = 0;
+  DWORD style = 0;
+  std::string className;  // Windows-1252
+};
+bool listRemoteChildren(HWND parent, std::vector<ChildEntry>& children);
+
 // Moves the pointer of `control`'s process onto the control's centre, as
 // real pointer motion through that process's queue.
 bool movePointerOnto(HWND control);

@@ -127,6 +127,7 @@ std::string checkFrame(const Frame& frame) {
     case FrameType::Post:
     case FrameType::Marker:
     case FrameType::Pointer:
+    case FrameType::Children:
       if (!frame.payload.empty()) return "payload on a frame without text";
       return {};
     case FrameType::Shot:

@@ -26,9 +26,10 @@ enum class FrameType : uint16_t {
   FindChild = 5,  // the child of hwnd with control id wparam; answered with its handle
   Pointer = 6,    // move the pointer onto the centre of hwnd; answered when queued
   Shot = 7,       // save hwnd's pixels to the path in the payload; answered with 1 or 0
+  Children = 8,   // hwnd's descendants from number wparam on; answered with lines of text
 };
 constexpr uint16_t kFirstFrameType = 1;
-constexpr uint16_t kLastFrameType = 7;
+constexpr uint16_t kLastFrameType = 8;
 
 // Flags of a Reply.
 constexpr uint32_t kReplyNotDelivered = 0x1;  // no such window, or the message was refused

@@ -4,6 +4,7 @@
 // process from one of its own. This runs only while the process waits (its
 // message loop, or a send of its own), which is where Win32 delivers sent
 // messages too.
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -21,6 +22,21 @@ constexpr LPARAM kMarkerTag = 0x4D4B;
 HWND handleOf(uint32_t value) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(value)); }
 
 LocalWindows* installedWindows = nullptr;
+
+// One child as the Children answer lists it: "HANDLE ID STYLE CLASS\n",
+// the handle and the style in hexadecimal, the id in decimal. The class name
+// goes last and loses any control character, so that the line stays one line.
+std::string childLine(const ChildEntry& child) {
+  std::string className = child.className;
+  for (char& c : className) {
+    if (static_cast<unsigned char>(c) < ' ') c = '?';
+  }
+  char fields[64];
+  std::snprintf(fields, sizeof fields, "%08X %u %08X ",
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(child.handle)),
+                static_cast<unsigned>(child.id) & 0xFFFFu, static_cast<unsigned>(child.style));
+  return fields + className + "\n";
+}
 
 Frame notDelivered() {
   Frame reply;
@@ -60,6 +76,21 @@ Frame answerFindChild(LocalWindows& windows, const Frame& request) {
   return reply;
 }
 
+// The window's descendants from number `request.wparam` on, one line each
+// (childLine), as many as fit into one payload; lparam holds how many there
+// are in all, so that the asker can fetch the rest in further requests.
+Frame answerChildren(LocalWindows& windows, const Frame& request) {
+  const std::vector<ChildEntry> children = windows.listChildren(handleOf(request.hwnd));
+  Frame reply;
+  reply.lparam = children.size();
+  for (size_t i = request.wparam; i < children.size(); ++i) {
+    const std::string line = childLine(children[i]);
+    if (reply.payload.size() + line.size() > kMaxPayload) break;
+    reply.payload += line;
+  }
+  return reply;
+}
+
 Frame answerPointer(LocalWindows& windows, const Frame& request) {
   return windows.movePointerOnto(handleOf(request.hwnd)) ? Frame{} : notDelivered();
 }
@@ -90,6 +121,7 @@ class LocalService : public RequestServer {
       case FrameType::FindChild: endpoint.answer(replyTo, answerFindChild(*windows, request)); return;
       case FrameType::Pointer: endpoint.answer(replyTo, answerPointer(*windows, request)); return;
       case FrameType::Shot: endpoint.answer(replyTo, answerShot(*windows, request)); return;
+      case FrameType::Children: endpoint.answer(replyTo, answerChildren(*windows, request)); return;
       case FrameType::Reply: return;  // the endpoint matched it already
     }
   }

@@ -9,6 +9,9 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
+
+#include "desktop/desktop.h"
 
 namespace layer::desktop {
 
@@ -26,6 +29,10 @@ class LocalWindows {
   virtual bool post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) = 0;
   // The live child of `parent` with the control id `id`, or null.
   virtual HWND findChild(HWND parent, UINT_PTR id) = 0;
+  // The live descendants of `parent` in the order EnumChildWindows walks
+  // them, with what GetDlgCtrlID, GetWindowLongA(GWL_STYLE) and
+  // GetClassNameA say of each.
+  virtual std::vector<ChildEntry> listChildren(HWND parent) = 0;
   // Moves the pointer onto the centre of `control`, as real pointer motion
   // through the queue. False when the control shows nowhere.
   virtual bool movePointerOnto(HWND control) = 0;

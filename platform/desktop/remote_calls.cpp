@@ -1,6 +1,7 @@
 // Calls on windows of other processes: send, post, child lookup and the
 // automation client's requests. Each finds the process behind the handle
 // from the handle's slot, then asks that process's endpoint.
+#include <cstdio>
 #include <cstring>
 
 #include "desktop/desktop.h"
@@ -112,6 +113,50 @@ HWND findRemoteChild(HWND parent, int id) {
   HWND child = nullptr;
   lookUpRemoteChild(parent, id, child);
   return child;
+}
+
+namespace {
+
+// Reads the lines of one Children answer (see local_service.cpp); false on
+// anything that is not such a line, since a peer's answer is outside input.
+bool readChildLines(const std::string& payload, std::vector<ChildEntry>& children) {
+  size_t start = 0;
+  while (start < payload.size()) {
+    const size_t end = payload.find('\n', start);
+    if (end == std::string::npos) return false;
+    const std::string line = payload.substr(start, end - start);
+    unsigned handle = 0, id = 0, style = 0;
+    int classAt = 0;
+    if (std::sscanf(line.c_str(), "%8X %5u %8X %n", &handle, &id, &style, &classAt) != 3 || classAt == 0 ||
+        handle == 0 || id > 0xFFFF) {
+      return false;
+    }
+    children.push_back(ChildEntry{reinterpret_cast<HWND>(static_cast<uintptr_t>(handle)), static_cast<int>(id),
+                                  static_cast<DWORD>(style), line.substr(static_cast<size_t>(classAt))});
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool listRemoteChildren(HWND parent, std::vector<ChildEntry>& children) {
+  children.clear();
+  // One answer holds as many as fit; a window with more controls is read in
+  // further requests, each from where the last one ended.
+  for (;;) {
+    Frame request;
+    request.type = FrameType::Children;
+    request.hwnd = handleValue(parent);
+    request.wparam = children.size();
+    Frame reply;
+    if (!askPeer(std::move(request), reply, waitLimit())) return false;
+    const size_t before = children.size();
+    if (!readChildLines(reply.payload, children)) return false;
+    if (children.size() >= reply.lparam) return true;
+    // An answer that brings nothing new would never end.
+    if (children.size() == before) return false;
+  }
 }
 
 MarkerOutcome waitUntilHandled(HWND target, int timeoutMs) {

@@ -5,6 +5,8 @@
 // display delivers.
 #include <unistd.h>
 
+#include <vector>
+
 #include "desktop/desktop.h"
 #include "desktop/local_windows.h"
 #include "user/window_manager.h"
@@ -36,6 +38,12 @@ class WindowManagerAnswers final : public desktop::LocalWindows {
     return nullptr;
   }
 
+  std::vector<desktop::ChildEntry> listChildren(HWND parent) override {
+    std::vector<desktop::ChildEntry> children;
+    EnumChildWindows(parent, collectChild, reinterpret_cast<LPARAM>(&children));
+    return children;
+  }
+
   bool movePointerOnto(HWND control) override {
     Window* window = findLocalWindow(control);
     Window* top = window ? topLevelOf(*window) : nullptr;
@@ -51,6 +59,18 @@ class WindowManagerAnswers final : public desktop::LocalWindows {
   }
 
   bool savePng(HWND hwnd, const std::string& path) override { return saveWindowPng(hwnd, path); }
+
+ private:
+  static BOOL CALLBACK collectChild(HWND child, LPARAM list) {
+    char className[kMaxClassName + 1] = {};
+    GetClassNameA(child, className, sizeof className);
+    reinterpret_cast<std::vector<desktop::ChildEntry>*>(list)->push_back(desktop::ChildEntry{
+        child, GetDlgCtrlID(child), static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE)), className});
+    return TRUE;
+  }
+
+  // The longest class name RegisterClassA takes.
+  static constexpr int kMaxClassName = 256;
 };
 
 WindowManagerAnswers answers;

@@ -3,7 +3,10 @@
 // since the layer gives programs no command line. It shows
 // one window of its own class (with an edit 100, a check box 101 and a push
 // button 102 that shows a message box), and a second, empty top-level window
-// of the dialog class "#32770" captioned "<caption> dialog".
+// of the dialog class "#32770" captioned "<caption> dialog". With
+// DESK_PEER_LABELS=N that second window holds N hidden labels, ids 1 to N, each
+// with a group box of its own inside (id 10000 + n), for listings too long
+// for one answer.
 //
 // It answers the registered message "desk_test" (peer_commands.h).
 #include <windows.h>
@@ -82,6 +85,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   wsprintfA(dialogCaption, "%s dialog", caption);
   HWND dialog =
       CreateWindowExA(0, "#32770", dialogCaption, style, 260, 10, 120, 60, nullptr, nullptr, instance, nullptr);
+  const char* labels = getenv("DESK_PEER_LABELS");
+  for (int n = 1; labels != nullptr && n <= atoi(labels); ++n) {
+    char text[16];
+    wsprintfA(text, "label %d", n);
+    HWND label = CreateWindowExA(0, "Static", text, WS_CHILD, 0, 0, 10, 10, dialog,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(n)), instance, nullptr);
+    CreateWindowExA(0, "Button", "", WS_CHILD | BS_GROUPBOX, 0, 0, 5, 5, label,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(10000 + n)), instance, nullptr);
+  }
   ShowWindow(dialog, SW_SHOW);
   ShowWindow(main, SW_SHOW);
 

@@ -1,8 +1,10 @@
 // dlgctl itself, run as a command against the test peer and the calculator:
 // what a script sees (standard output, one error line, the exit status).
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 
 #include "harness.h"
 #include "peer_commands.h"
+#include "temp_desktop.h"
 
 namespace {
 
@@ -35,33 +38,140 @@ std::string readAll(int fd) {
   return text;
 }
 
+// What a run of dlgctl gets besides its arguments.
+struct Input {
+  std::string stdinText;         // all of standard input (then end of file)
+  std::vector<std::string> env;  // "NAME=value" set on top of this process's own
+};
+
 // Runs bin/dlgctl with `args` on this case's desktop (inherited environment).
-Outcome dlgctl(const std::vector<std::string>& args) {
+Outcome dlgctl(const std::vector<std::string>& args, const Input& input = {}) {
   std::string path = harness::binaryDirectory() + "/dlgctl";
   std::vector<std::string> words{path};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  int out[2], err[2];
-  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
   pid_t pid = fork();
   if (pid == 0) {
+    dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
+    for (const auto& setting : input.env) {
+      const size_t equals = setting.find('=');
+      setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+    }
     execv(path.c_str(), argv.data());
     _exit(127);
   }
+  close(in[0]);
   close(out[1]);
   close(err[1]);
+  // Small inputs and outputs: each fits into its pipe, so writing all of
+  // the one and then reading the others one after the other cannot block.
+  // A dlgctl that ended without reading its input must not take this
+  // process down with SIGPIPE.
+  struct sigaction ignore = {}, before = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &before);
+  const ssize_t written = write(in[1], input.stdinText.data(), input.stdinText.size());
+  const bool refused = written < 0 && errno != EPIPE;
+  sigaction(SIGPIPE, &before, nullptr);
+  close(in[1]);
+  if (refused) ADD_FAILURE() << "could not write dlgctl's standard input";
   Outcome outcome;
-  // Small outputs: reading one pipe after the other cannot block the child.
   outcome.out = readAll(out[0]);
   outcome.err = readAll(err[0]);
   int status = 0;
   waitpid(pid, &status, 0);
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return outcome;
+}
+
+// A desktop directory that cannot be used: what a command line that needs
+// no desktop must get by with.
+const Input kNoDesktop{"", {"DLG_DESKTOP=not/an/absolute/path"}};
+
+TEST(DlgctlCommandLineTest, HelpAndVersionNeedNoDesktop) {
+  // The desktop is unusable indeed: a command that needs it fails.
+  EXPECT_EQ(dlgctl({"windows"}, kNoDesktop).status, 1);
+  struct Case {
+    std::vector<std::string> args;
+    const char* starts;
+  } cases[] = {
+      {{"--help"}, "usage: dlgctl "},
+      {{"-h"}, "usage: dlgctl "},
+      {{"get", "Tarvok 2.1", "abc", "--help"}, "usage: dlgctl "},
+      {{"--version"}, "dlgctl "},
+  };
+  for (const Case& c : cases) {
+    Outcome outcome = dlgctl(c.args, kNoDesktop);
+    EXPECT_EQ(outcome.status, 0) << c.args[0];
+    EXPECT_EQ(outcome.err, "") << c.args[0];
+    EXPECT_EQ(outcome.out.rfind(c.starts, 0), 0u) << outcome.out;
+  }
+  // The usage names every command and the batch.
+  const std::string usage = dlgctl({"--help"}, kNoDesktop).out;
+  for (const char* command :
+       {"windows", "controls CAPTION", "wait CAPTION", "get CAPTION ID", "set CAPTION ID TEXT",
+        "check CAPTION ID [0|1]", "click CAPTION ID", "command CAPTION ID", "box [--of CAPTION]", "ok [--of CAPTION]",
+        "close CAPTION", "shot CAPTION FILE", "hover CAPTION ID", "tip", "\n  -  ", "-k", "-t SECONDS"}) {
+    EXPECT_NE(usage.find(command), std::string::npos) << command;
+  }
+}
+
+// Each mistake is told as what it is, with the word at fault, before any
+// desktop is looked for; the status is 2.
+TEST(DlgctlCommandLineTest, ArgumentMistakesNameTheWordAndWhy) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"get", "Tarvok 2.1", "abc"}, "get: ID \"abc\" is not a control id"},
+      {{"get", "Tarvok 2.1", "70000"}, "get: ID \"70000\" is not a control id"},
+      {{"click", "Tarvok 2.1", "0x1G"}, "click: ID \"0x1G\" is not a control id"},
+      {{"hover", "Tarvok 2.1", ""}, "hover: ID \"\" is not a control id"},
+      {{"get", "Tarvok 2.1"}, "get: ID is missing; usage: get CAPTION ID"},
+      {{"get"}, "get: CAPTION is missing"},
+      {{"set", "Tarvok 2.1", "1000"}, "set: TEXT is missing; usage: set CAPTION ID TEXT"},
+      {{"get", "Tarvok 2.1", "1000", "x"}, "get: \"x\" is one argument too many"},
+      {{"windows", "Tarvok 2.1"}, "windows: \"Tarvok 2.1\" is one argument too many"},
+      {{"check", "Tarvok 2.1", "1001", "2"}, "check: \"2\" is not a check state (0 or 1)"},
+      {{"shot", "Tarvok 2.1", ""}, "shot: FILE is empty"},
+      {{"get", "--of", "Tarvok 2.1", "Tarvok 2.1", "1000"}, "--of goes only with box and ok, not with get"},
+      {{"box", "--of"}, "--of needs the caption"},
+      {{"wait", "Tarvok 2.1", "-t"}, "-t needs a number of seconds"},
+      {{"wait", "Tarvok 2.1", "-t", "soon"}, "-t: \"soon\" is not a number of seconds"},
+      {{"wait", "Tarvok 2.1", "-t", "-1"}, "-t: \"-1\" is not a number of seconds"},
+      {{"wait", "Tarvok 2.1", "-t", "1e3"}, "-t: \"1e3\" is not a number of seconds"},
+      {{"wait", "Tarvok 2.1", "-t", "9999999"}, "-t: \"9999999\" is not a number of seconds"},
+      {{"frobnicate"}, "unknown command \"frobnicate\""},
+      {{}, "no command given"},
+      {{"--frob"}, "unknown option \"--frob\""},
+      {{"get", "Tarvok 2.1", "1000", "-x"}, "unknown option \"-x\""},
+      {{"-k", "get", "Tarvok 2.1", "1000"}, "-k goes only with the batch -"},
+      {{"-", "extra"}, "not \"extra\""},
+      {{"--of", "Tarvok 2.1", "-"}, "--of goes on the batch line of box or ok"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.args.empty() ? "(nothing)" : c.args[0];
+    Outcome outcome = dlgctl(c.args, kNoDesktop);
+    EXPECT_EQ(outcome.status, 2) << what;
+    EXPECT_EQ(outcome.err.rfind("dlgctl: ", 0), 0u) << outcome.err;
+    EXPECT_NE(outcome.err.find(c.says), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+    EXPECT_EQ(outcome.out, "") << what;
+  }
+}
+
+TEST(DlgctlCommandLineTest, WindowsSaysSoWhenThereAreNone) {
+  TempDesktop empty;
+  Outcome listed = dlgctl({"windows"}, {"", {"DLG_DESKTOP=" + empty.path()}});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_EQ(listed.out, "");
+  EXPECT_EQ(listed.err, "dlgctl: no windows on the desktop\n");
 }
 
 class DlgctlTest : public harness::EndToEndTest {
@@ -124,17 +234,161 @@ TEST_F(DlgctlTest, FailuresExitNonZeroWithOneLine) {
       {{"get", caption_, "999"}, 1, "no control 999"},
       {{"wait", "Nobody", "-t", "0.1"}, 1, "timed out after 0.1 s"},
       {{"box", "-t", "0.1"}, 1, "waiting for a message box"},
-      {{"frobnicate"}, 2, "cannot make sense"},
-      {{"get", caption_, "abc"}, 2, "cannot make sense"},
+      {{"controls", "Nobody"}, 1, "no window with the caption \"Nobody\""},
+      {{"frobnicate"}, 2, "unknown command \"frobnicate\""},
+      {{"get", caption_, "abc"}, 2, "ID \"abc\" is not a control id"},
   };
   for (const Case& c : cases) {
     Outcome outcome = dlgctl(c.args);
     EXPECT_EQ(outcome.status, c.status) << c.args[0];
     EXPECT_EQ(outcome.err.rfind("dlgctl: ", 0), 0u) << outcome.err;
     EXPECT_NE(outcome.err.find(c.says), std::string::npos) << outcome.err;
-    if (c.status == 1) {
-      EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
-    }
+    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+    EXPECT_EQ(outcome.out, "") << c.args[0];
+  }
+}
+
+// Every way of writing an id reaches the same control; leading zeros are
+// decimal, and -1 is the 65535 of controls without an id of their own.
+TEST_F(DlgctlTest, IdsAreDecimalOrHexadecimal) {
+  const std::pair<const char*, const char*> forms[] = {
+      {"100", "start\n"}, {"0x64", "start\n"}, {"0X64", "start\n"}, {"0100", "start\n"}};
+  for (const auto& [id, text] : forms) {
+    Outcome got = dlgctl({"get", caption_, id});
+    EXPECT_EQ(got.status, 0) << id << ": " << got.err;
+    EXPECT_EQ(got.out, text) << id;
+  }
+  Outcome unnumbered = dlgctl({"get", caption_, "-1"});
+  EXPECT_EQ(unnumbered.status, 1);
+  EXPECT_NE(unnumbered.err.find("no control 65535"), std::string::npos) << unnumbered.err;
+}
+
+// After --, words that start with a dash are arguments: a text can be "-t".
+TEST_F(DlgctlTest, DoubleDashEndsTheOptions) {
+  EXPECT_EQ(dlgctl({"set", "--", caption_, "100", "-t"}).status, 0);
+  EXPECT_EQ(dlgctl({"get", caption_, "100"}).out, "-t\n");
+}
+
+TEST_F(DlgctlTest, ControlsListsEveryControlWithItsState) {
+  ASSERT_EQ(dlgctl({"check", caption_, std::to_string(kPeerCheckId), "1"}).status, 0);
+  // Line breaks and tabs of a text are shown escaped, so each control stays on its line.
+  ASSERT_EQ(dlgctl({"set", caption_, std::to_string(kPeerEditId), "two\nlines\tend \xC3\xA8"}).status, 0);
+  Outcome listed = dlgctl({"controls", caption_});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out,
+            "100\tEdit\t0x50800080\t-\ttwo\\nlines\\tend \xC3\xA8\n"
+            "101\tButton\t0x50000003\t1\tTick\n"
+            "102\tButton\t0x50000000\t-\tBox\n");
+  EXPECT_EQ(listed.err, "");
+}
+
+TEST_F(DlgctlTest, ControlsOfAWindowWithoutAnyIsEmpty) {
+  Outcome listed = dlgctl({"controls", caption_ + " dialog"});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out, "");
+}
+
+// More controls than one answer of the program holds, children of
+// children among them: all come, each followed by its own children.
+TEST_F(DlgctlTest, ControlsListsALongAndDeepWindowWhole) {
+  // About two answers' worth.
+  constexpr int kLabels = 1300;
+  start("desktop_peer", {}, {"DESK_PEER_CAPTION=Many", "DESK_PEER_LABELS=" + std::to_string(kLabels)});
+  ASSERT_EQ(dlgctl({"wait", "Many dialog"}).status, 0);
+  Outcome listed = dlgctl({"controls", "Many dialog"});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  std::string expected;
+  for (int n = 1; n <= kLabels; ++n) {
+    expected += std::to_string(n) + "\tStatic\t0x40000000\t-\tlabel " + std::to_string(n) + "\n";
+    expected += std::to_string(10000 + n) + "\tButton\t0x40000007\t-\t\n";
+  }
+  EXPECT_EQ(listed.out, expected);
+}
+
+// A batch answers each command on its own line; commands without an answer
+// print nothing. Lines are quoted as a shell quotes; comments, blank lines
+// and Windows line ends are taken in stride.
+TEST_F(DlgctlTest, BatchRunsEveryLineAndQuotesLikeAShell) {
+  const std::string input =
+      "# the peer's caption has a space in it\n"
+      "\n"
+      "set \"Peer \xC3\xA8\" 100 \"say \\\"hi\\\"\"\n"
+      "get 'Peer \xC3\xA8' 100\r\n"
+      "check Peer\\ \xC3\xA8 101 1\n"
+      "check \"Peer \xC3\xA8\" 101\n"
+      "  get  \"Peer \xC3\xA8\"   0x64  \n";
+  Outcome batch = dlgctl({"-"}, {input, {}});
+  EXPECT_EQ(batch.status, 0) << batch.err;
+  EXPECT_EQ(batch.out, "say \"hi\"\n1\nsay \"hi\"\n");
+  EXPECT_EQ(batch.err, "");
+}
+
+TEST_F(DlgctlTest, BatchStopsAtTheFirstFailureUnlessToldToGoOn) {
+  const std::string input = "set \"" + caption_ + "\" 100 one\n" + "get \"" + caption_ + "\" 100\n" +
+                            "get Nobody 100\n" + "get \"" + caption_ + "\" 100 abc\n" + "set \"" + caption_ +
+                            "\" 100 two\n" + "get \"" + caption_ + "\" 100\n";
+  struct Case {
+    std::vector<std::string> args;
+    const char* out;
+    const char* err;
+    const char* editAfter;
+  } cases[] = {
+      {{"-"}, "one\n", "dlgctl: line 3: no window with the caption \"Nobody\"\n", "one\n"},
+      // Going on, the status is still that of the first failure.
+      {{"-k", "-"},
+       "one\ntwo\n",
+       "dlgctl: line 3: no window with the caption \"Nobody\"\n"
+       "dlgctl: line 4: get: \"abc\" is one argument too many; usage: get CAPTION ID\n",
+       "two\n"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(dlgctl({"set", caption_, "100", "start"}).status, 0);
+    Outcome batch = dlgctl(c.args, {input, {}});
+    EXPECT_EQ(batch.status, 1) << c.args[0];
+    EXPECT_EQ(batch.out, c.out) << c.args[0];
+    EXPECT_EQ(batch.err, c.err) << c.args[0];
+    EXPECT_EQ(dlgctl({"get", caption_, "100"}).out, c.editAfter) << c.args[0];
+  }
+}
+
+TEST_F(DlgctlTest, BatchLinesThatMakeNoSenseAreUsageErrors) {
+  const std::string get = "get \"" + caption_ + "\" 100\n";
+  struct Case {
+    std::string line;
+    const char* says;
+  } cases[] = {
+      {"get \"" + caption_ + " 100\n", "line 2: a double quote is not closed"},
+      {"frobnicate\n", "line 2: unknown command \"frobnicate\""},
+      {"-\n", "line 2: a batch line cannot start another batch"},
+      {"-k " + get, "line 2: -k goes on dlgctl's own command line"},
+      {"--help\n", "line 2: --help goes on dlgctl's own command line"},
+  };
+  for (const Case& c : cases) {
+    Outcome stopped = dlgctl({"-"}, {get + c.line + get, {}});
+    EXPECT_EQ(stopped.status, 2) << c.line;
+    EXPECT_EQ(stopped.out, "start\n") << c.line;
+    EXPECT_NE(stopped.err.find(c.says), std::string::npos) << stopped.err;
+    Outcome wentOn = dlgctl({"-k", "-"}, {get + c.line + get, {}});
+    EXPECT_EQ(wentOn.status, 2) << c.line;
+    EXPECT_EQ(wentOn.out, "start\nstart\n") << c.line;
+  }
+}
+
+// The run's -t is the limit of every line that gives none of its own.
+TEST_F(DlgctlTest, BatchTimeLimitsComeFromTheRunOrTheLine) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* line;
+    const char* says;
+  } cases[] = {
+      {{"-t", "0.1", "-"}, "wait Nobody\n", "line 1: timed out after 0.1 s"},
+      {{"-t", "0.1", "-"}, "wait Nobody -t 0.2\n", "line 1: timed out after 0.2 s"},
+      {{"-"}, "wait -t 0.3 Nobody\n", "line 1: timed out after 0.3 s"},
+  };
+  for (const Case& c : cases) {
+    Outcome waited = dlgctl(c.args, {c.line, {}});
+    EXPECT_EQ(waited.status, 1) << c.line;
+    EXPECT_NE(waited.err.find(c.says), std::string::npos) << waited.err;
   }
 }
 
@@ -246,6 +500,29 @@ TEST_F(DlgctlCalculatorTest, LinkSessionCarriesAValueToTheViewer) {
   EXPECT_EQ(dlgctl({"check", kCalculator, "1001", "1"}).status, 0);
   EXPECT_EQ(dlgctl({"click", kCalculator, kSendToPellix}).status, 0);
   EXPECT_EQ(dlgctl({"get", kViewer, "1032"}).out, "1F\n");
+}
+
+// A script finds the calculator's ids and states without its sources:
+// the register fields, their operand boxes, the labels without an id.
+TEST_F(DlgctlCalculatorTest, ControlsShowTheCalculatorsIdsAndChecks) {
+  if (!harness::binaryExists("tarvok")) GTEST_SKIP() << "tarvok is not built yet";
+  start("tarvok");
+  ASSERT_EQ(dlgctl({"wait", kCalculator}).status, 0);
+  ASSERT_EQ(dlgctl({"set", kCalculator, "1000", "1F"}).status, 0);
+  ASSERT_EQ(dlgctl({"check", kCalculator, "1003", "1"}).status, 0);
+  Outcome listed = dlgctl({"controls", kCalculator});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  // The whole line of the control whose line starts so.
+  const std::string text = "\n" + listed.out;
+  auto lineOf = [&](const std::string& start) {
+    const size_t at = text.find("\n" + start);
+    return at == std::string::npos ? std::string() : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+  };
+  EXPECT_EQ(lineOf("1000\t"), "1000\tEdit\t0x50810080\t-\t1F");
+  EXPECT_NE(lineOf("1001\tButton\t").find("\t0\tCheck1"), std::string::npos) << listed.out;
+  EXPECT_NE(lineOf("1003\tButton\t").find("\t1\tCheck1"), std::string::npos) << listed.out;
+  EXPECT_NE(lineOf("65535\tStatic\t").find("\t-\tEax"), std::string::npos) << listed.out;
+  EXPECT_NE(lineOf("1030\tButton\t").find("\t-\tAdd"), std::string::npos) << listed.out;
 }
 
 TEST_F(DlgctlCalculatorTest, HoverOnASlotButtonShowsItsTooltip) {

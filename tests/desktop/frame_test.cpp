@@ -149,6 +149,15 @@ TEST(FrameTest, PayloadRulesDependOnTheType) {
   EXPECT_EQ(checkFrame(find), "");
   find.wparam = 0x10000;
   EXPECT_NE(checkFrame(find), "");
+
+  Frame children;
+  children.type = FrameType::Children;
+  children.sequence = 1;
+  children.hwnd = 0x00100001;
+  children.wparam = 5000;  // where the list goes on
+  EXPECT_EQ(checkFrame(children), "");
+  children.payload = "x";
+  EXPECT_NE(checkFrame(children), "");
 }
 
 }  // namespace
