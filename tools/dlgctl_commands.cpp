@@ -210,7 +210,10 @@ bool parseId(const std::string& text, int& id) {
 }
 
 // Seconds as digits with an optional fraction ("2", "0.5", ".25"): no sign,
-// exponent, "inf" or "nan", which strtod alone would let through.
+// exponent, "inf" or "nan", which strtod alone would let through. A limit of
+// 0 is refused: it would leave no time for any program to answer, so every
+// command but a look for a window would fail. What is left of a fraction
+// below a millisecond counts as one.
 bool parseSeconds(const std::string& text, int& timeoutMs) {
   bool digits = false, point = false;
   for (char c : text) {
@@ -224,8 +227,8 @@ bool parseSeconds(const std::string& text, int& timeoutMs) {
   }
   if (!digits) return false;
   const double seconds = std::strtod(text.c_str(), nullptr);
-  if (seconds > kMaxTimeoutSeconds) return false;
-  timeoutMs = static_cast<int>(seconds * kMillisecondsPerSecond);
+  if (seconds <= 0 || seconds > kMaxTimeoutSeconds) return false;
+  timeoutMs = std::max(1, static_cast<int>(seconds * kMillisecondsPerSecond));
   return true;
 }
 
@@ -298,7 +301,7 @@ std::optional<std::string> readOptions(const std::vector<std::string>& words, Wo
     if (word == "-t") {
       int timeoutMs = 0;
       if (!parseSeconds(words[++i], timeoutMs)) {
-        return "-t: " + inQuotes(words[i]) + " is not a number of seconds (such as 2 or 0.5, at most " +
+        return "-t: " + inQuotes(words[i]) + " is not a time limit (seconds above 0, such as 2 or 0.5, at most " +
                std::to_string(kMaxTimeoutSeconds) + ")";
       }
       line.timeoutMs = timeoutMs;
