@@ -48,12 +48,20 @@ Display* openDisplay() {
   return createHeadlessDisplay();
 }
 
+// Kept to the very end: windows may still talk to it from static destructors.
+Display* installed = nullptr;
+
 }  // namespace
 
 Display& display() {
-  // Kept to the very end: windows may still talk to it from static destructors.
-  static Display* instance = openDisplay();
-  return *instance;
+  if (installed == nullptr) installed = openDisplay();
+  return *installed;
+}
+
+bool installDisplay(Display* replacement) {
+  if (installed != nullptr) return false;
+  installed = replacement;
+  return true;
 }
 
 }  // namespace layer

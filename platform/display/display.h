@@ -1,7 +1,15 @@
-// The seam between the layer and the screen. Two implementations: x11/ (a
-// real X server, for people) and headless/ (pixels kept in memory, for
-// tests). Both show exactly the pixels gdi rendered into each top-level
-// window's surface, so any window can be saved as PNG from either.
+// The seam between the window manager and the screen. It runs one way: the
+// window manager tells the display in plain terms what to show (a surface of
+// this size and role, these pixels with this damage, a title, an icon, a
+// position, visible or not), and the display reports what happens to its
+// surfaces (input, exposure, a close request, a move, the keyboard coming
+// and going) through one sink. The display decides nothing about windows:
+// activation, disabled owners, focus and the program's resources are the
+// window manager's (user/display_link.cpp is its side of the seam).
+//
+// Two implementations: x11/ (a real X server, for people) and headless/
+// (nothing on any screen, for tests). Both show exactly the pixels gdi
+// rendered into each top-level window's surface.
 //
 // DLG_DISPLAY picks one: "x11" or "headless". Without it: x11 when DISPLAY is
 // set, else headless, with a one-line notice on standard error.
@@ -9,15 +17,85 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gdi/geometry.h"
+#include "gdi/surface.h"
 
 namespace layer {
 
-struct Window;
+// The display's own name for one surface; 0 is none.
+using SurfaceId = uintptr_t;
 
+// What kind of window a surface is, for the desktop's window manager: a
+// normal window, a dialog that belongs to another window (a modal one keeps
+// it from being used), or a popup the window manager leaves alone.
 enum class WindowRole { Normal, Dialog, ModalDialog, Menu, Tooltip };
+
+// What the frame the desktop's window manager draws lets a person do, as the
+// window's styles allow it.
+struct FrameControls {
+  bool minimize = false;
+  bool maximize = false;
+  bool resize = false;
+};
+
+// Everything a surface is made with, so it may be made at any time (when
+// its window is created, or only when it is first shown) and still start
+// out right.
+struct SurfaceSpec {
+  WindowRole role = WindowRole::Normal;
+  Rect rect;                // on the screen; its size is the surface's
+  std::string title;        // Windows-1252
+  SurfaceId belongsTo = 0;  // the surface a dialog stays with, or 0
+  FrameControls frame;
+};
+
+// One picture of an icon, top-down rows of 0xAARRGGBB.
+struct IconImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> argb;
+};
+
+// Pointer input. Positions are in the surface's coordinates.
+enum class PointerAction { Move, Press, Release, Leave };
+enum class PointerButton { None, Left, Right, Middle };
+struct PointerEvent {
+  PointerAction action = PointerAction::Move;
+  PointerButton button = PointerButton::None;
+  Point position{0, 0};
+  UINT keyState = 0;  // MK_* flags held at the time of the event
+  DWORD time = 0;     // milliseconds, same clock as GetTickCount
+};
+
+struct KeyEvent {
+  UINT virtualKey = 0;  // VK_* or 'A'..'Z', '0'..'9'
+  bool down = true;
+  bool alt = false;
+  std::string text;  // the Windows-1252 characters the key produced, if any
+  DWORD time = 0;
+};
+
+// Where a display reports what happens to its surfaces.
+class DisplaySink {
+ public:
+  virtual ~DisplaySink() = default;
+  virtual void pointer(SurfaceId surface, const PointerEvent& event) = 0;
+  virtual void key(SurfaceId surface, const KeyEvent& event) = 0;
+  // The close box of the frame.
+  virtual void closeRequested(SurfaceId surface) = 0;
+  // The surface's top-left corner is now here on the screen.
+  virtual void moved(SurfaceId surface, Point screenPosition) = 0;
+  // Part of the surface must be shown again (surface coordinates).
+  virtual void exposed(SurfaceId surface, Rect area) = 0;
+  // The surface got the keyboard (a click on its frame, the window manager).
+  virtual void focusGained(SurfaceId surface) = 0;
+  // The keyboard went to another program's window.
+  virtual void focusLeftProgram(SurfaceId surface) = 0;
+};
 
 class Display {
  public:
@@ -27,31 +105,44 @@ class Display {
   virtual int dpi() const = 0;
   virtual Size screenSize() const = 0;
 
-  // A top-level window comes and goes. `role` tells the window manager what
-  // kind of window it is (transient dialogs, override-redirect popups).
-  virtual void createWindow(Window& window, WindowRole role) = 0;
-  virtual void destroyWindow(Window& window) = 0;
-  virtual void showWindow(Window& window, bool visible) = 0;
-  virtual void setTitle(Window& window) = 0;    // from window.text
-  virtual void moveWindow(Window& window) = 0;  // from window.rect
-  virtual void setIcon(Window& window, const uint32_t* argb, int width, int height) = 0;
+  // Where reports go; null drops them.
+  void setSink(DisplaySink* sink) { sink_ = sink; }
+  DisplaySink* sink() const { return sink_; }
 
-  // Shows what changed in window.top->damage (then cleared by the caller).
-  virtual void present(Window& window) = 0;
+  // A surface comes and goes, hidden until shown.
+  virtual SurfaceId createSurface(const SurfaceSpec& spec) = 0;
+  virtual void destroySurface(SurfaceId surface) = 0;
+  virtual void showSurface(SurfaceId surface, bool visible) = 0;
+  virtual void setTitle(SurfaceId surface, const std::string& title) = 0;
+  virtual void placeSurface(SurfaceId surface, Rect rect) = 0;
+  virtual void setIcon(SurfaceId surface, const std::vector<IconImage>& images) = 0;
 
-  // Gives the keyboard focus to the top-level window (the dialog's focus follows).
-  virtual void activateWindow(Window& window) = 0;
+  // Shows the `damage` part of `pixels` (surface coordinates).
+  virtual void present(SurfaceId surface, const Surface& pixels, Rect damage) = 0;
+
+  // Gives the surface the keyboard, now if it shows, else as soon as it does.
+  virtual void focus(SurfaceId surface) = 0;
 
   // The clipboard, as Windows-1252 text. Pasting may wait briefly for
   // another program to answer.
   virtual void setClipboardText(const std::string& text) = 0;
   virtual bool clipboardText(std::string& text) = 0;
 
-  // Where the pointer is, in screen coordinates.
-  virtual Point pointerPosition() const = 0;
+  // Where the pointer is on the screen; false, leaving `position` alone,
+  // when the display cannot tell.
+  virtual bool pointerPosition(Point& position) const = 0;
+
+ private:
+  DisplaySink* sink_ = nullptr;
 };
 
 // The display of this process, opened on first use.
 Display& display();
+
+// Makes `replacement` the display of this process, in place of the one it
+// would open, and keeps it to the end; false, changing nothing, once a
+// display is in use. Tests that watch what the window manager tells a
+// display use it.
+bool installDisplay(Display* replacement);
 
 }  // namespace layer

@@ -50,7 +50,7 @@ LRESULT copyText(const Window& window, WPARAM size, LPARAM buffer) {
 void storeText(Window& window, LPCSTR text) {
   window.text = (text && !IS_INTRESOURCE(text)) ? text : "";
   if (window.top) {
-    display().setTitle(window);
+    retitleSurfaceOf(window);
     publishWindow(window);
   }
 }

@@ -179,7 +179,8 @@ using namespace layer;
 
 BOOL WINAPI GetCursorPos(LPPOINT point) {
   if (point == nullptr) return FALSE;
-  Point p = display().pointerPosition();
+  Point p;
+  if (!display().pointerPosition(p)) p = lastPointerPosition();
   *point = POINT{p.x, p.y};
   return TRUE;
 }

@@ -95,7 +95,7 @@ Window* findWindowToPaint(HWND filter) {
 void presentAllDamage() {
   for (Window* top : topLevelWindows()) {
     if (!top->top || top->top->damage.isEmpty()) continue;
-    if (top->style & WS_VISIBLE) display().present(*top);
+    if (top->style & WS_VISIBLE) presentSurfaceOf(*top);
     top->top->damage = Rect{};
   }
 }

@@ -40,10 +40,11 @@ constexpr UINT kClassStyleDoubleClicks = 0x0008;  // CS_DBLCLKS
 
 // What only a top-level window has: its pixels and its place on the display.
 struct TopLevelState {
-  Surface surface;          // menu bar + client area, what the display shows
-  Rect damage{0, 0, 0, 0};  // surface area changed since the last present
-  uintptr_t displayId = 0;  // the display's own handle for it
-  bool mapped = false;
+  Surface surface;                       // menu bar + client area, what the display shows
+  Rect damage{0, 0, 0, 0};               // surface area changed since the last present
+  SurfaceId surfaceId = 0;               // the display's name for it; 0 before it has one
+  WindowRole role = WindowRole::Normal;  // what the display was told it is
+  bool mapped = false;                   // what the display was last told: shown or hidden
 };
 
 struct Window {
@@ -90,37 +91,23 @@ Window* topLevelOf(Window& window);
 // The dots per inch every size is scaled by (from the display; 96 by default).
 int currentDpi();
 
-// Input from a display. Points are in the top-level window's surface
-// coordinates; the window manager hit-tests, applies capture, focus and the
-// enabled state, and posts the WM_ messages to the right window.
-enum class PointerAction { Move, Press, Release, Leave };
-enum class PointerButton { None, Left, Right, Middle };
-struct PointerEvent {
-  PointerAction action = PointerAction::Move;
-  PointerButton button = PointerButton::None;
-  Point position{0, 0};
-  UINT keyState = 0;  // MK_* flags held at the time of the event
-  DWORD time = 0;     // milliseconds, same clock as GetTickCount
-};
+// What the display reports about a top-level window, once the window
+// manager's sink (display_link.cpp) has found the window; tests deliver
+// input through these too. Input types are the seam's (display.h), points
+// in the window's surface coordinates: the window manager hit-tests, applies
+// capture, focus and the enabled state, and posts the WM_ messages to the
+// right window.
 void deliverPointerEvent(HWND topLevel, const PointerEvent& event);
-
-struct KeyEvent {
-  UINT virtualKey = 0;  // VK_* or 'A'..'Z', '0'..'9'
-  bool down = true;
-  bool alt = false;
-  std::string text;  // the Windows-1252 characters the key produced, if any
-  DWORD time = 0;
-};
 void deliverKeyEvent(HWND topLevel, const KeyEvent& event);
 
-// The display tells the layer that a top-level window was closed by the
-// window manager (posts WM_CLOSE), moved, or needs repainting.
+// The window was closed from its frame (posts WM_CLOSE), moved, or needs
+// showing again.
 void deliverCloseRequest(HWND topLevel);
 void deliverMoved(HWND topLevel, Point screenPosition);
 void deliverExposed(HWND topLevel, Rect surfaceArea);
-// The display tells the layer that the keyboard went to another program's
-// window: the top-level window, when it is the active one, is deactivated and
-// its control loses the focus, as when the user switches applications.
+// The keyboard went to another program's window: the top-level window, when
+// it is the active one, is deactivated and its control loses the focus, as
+// when the user switches applications.
 void deliverDeactivated(HWND topLevel);
 
 // Fonts as GDI handles: the dialog manager makes one for its template font and

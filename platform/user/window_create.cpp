@@ -4,7 +4,6 @@
 // Top-level windows also get a surface, a window on the display and an
 // entry in the desktop's window directory, which is kept up to date.
 #include "desktop/desktop.h"
-#include "display/display.h"
 #include "gdi/color.h"
 #include "user/window_manager.h"
 
@@ -45,7 +44,7 @@ void attachTopLevel(Window& window) {
   window.top = std::make_unique<TopLevelState>();
   window.top->surface.resize(window.rect.width(), window.rect.height(), sysColor(COLOR_BTNFACE));
   addTopLevel(window);
-  display().createWindow(window, roleOf(window));
+  createSurfaceFor(window);
   publishWindow(window);
 }
 
@@ -161,7 +160,7 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
   if (window->top) {
     window->destroying = true;
     destroyOwnedWindows(*window);
-    if (wasVisible) display().showWindow(*window, false);
+    if (wasVisible) showSurfaceOf(*window, false);
     activateOwnerOf(*window);
   }
   Window* parent = window->parent;
@@ -172,7 +171,7 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
   if (window->top) {
     removeTopLevel(*window);
     desktop::withdrawTopLevel(hwnd);
-    display().destroyWindow(*window);
+    destroySurfaceOf(*window);
   }
   return TRUE;
 }

@@ -26,7 +26,7 @@ void placeWindow(Window& window, Rect rect) {
   bool resized = rect.size() != old.size();
   if (window.top) {
     if (resized) window.top->surface.resize(rect.width(), rect.height(), sysColor(COLOR_BTNFACE));
-    display().moveWindow(window);
+    placeSurfaceOf(window);
   }
   if (rect.topLeft() != old.topLeft()) sendToWindow(window, WM_MOVE, 0, MAKELPARAM(rect.left, rect.top));
   if (findLocalWindow(window.handle) == nullptr) return;
@@ -49,8 +49,7 @@ bool setVisible(Window& window, bool visible) {
     window.style &= ~WS_VISIBLE;
   }
   if (window.top) {
-    display().showWindow(window, visible);
-    window.top->mapped = visible;
+    showSurfaceOf(window, visible);
     publishWindow(window);
   }
   invalidateForVisibilityChange(window, window.rect);

@@ -110,6 +110,19 @@ bool altPressedAlone();
 // Records a key or mouse button going down or up, for GetKeyState.
 void noteKeyState(UINT virtualKey, bool down);
 
+// ---- The display (display_link.cpp). Each does nothing for a window that
+// has no surface yet; showing a window makes its surface when it has none.
+
+void createSurfaceFor(Window& window);
+void destroySurfaceOf(Window& window);
+void showSurfaceOf(Window& window, bool visible);
+void retitleSurfaceOf(const Window& window);  // from window.text
+void placeSurfaceOf(const Window& window);    // from window.rect
+// Shows window.top->damage (the caller clears it).
+void presentSurfaceOf(const Window& window);
+// Gives the window the keyboard on the display.
+void focusSurfaceOf(const Window& window);
+
 // ---- The desktop (desktop_link.cpp)
 
 // Publishes (or updates) a local top-level window in the desktop directory.

@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-#include "user/window.h"
-
 namespace layer {
 namespace {
 
@@ -29,18 +27,16 @@ class HeadlessDisplay final : public Display {
   int dpi() const override { return dpi_; }
   Size screenSize() const override { return kScreenSize; }
 
-  // Windows keep the place the window manager gave them; nothing to map.
-  void createWindow(Window&, WindowRole) override {}
-  void destroyWindow(Window&) override {}
-  void showWindow(Window& window, bool visible) override {
-    if (window.top) window.top->mapped = visible;
-  }
-  void setTitle(Window&) override {}
-  void moveWindow(Window&) override {}
-  void setIcon(Window&, const uint32_t*, int, int) override {}
-  // The surface already holds the pixels; there is nothing to copy them to.
-  void present(Window&) override {}
-  void activateWindow(Window&) override {}
+  // Nothing shows anywhere: the pixels stay in the window manager's surfaces,
+  // where tests read them, and nothing reports back.
+  SurfaceId createSurface(const SurfaceSpec&) override { return nextSurface_++; }
+  void destroySurface(SurfaceId) override {}
+  void showSurface(SurfaceId, bool) override {}
+  void setTitle(SurfaceId, const std::string&) override {}
+  void placeSurface(SurfaceId, Rect) override {}
+  void setIcon(SurfaceId, const std::vector<IconImage>&) override {}
+  void present(SurfaceId, const Surface&, Rect) override {}
+  void focus(SurfaceId) override {}
 
   void setClipboardText(const std::string& text) override { clipboard_ = text; }
   bool clipboardText(std::string& text) override {
@@ -48,10 +44,12 @@ class HeadlessDisplay final : public Display {
     return true;
   }
 
-  Point pointerPosition() const override { return lastPointerPosition(); }
+  // There is no pointer but the one the window manager was told of.
+  bool pointerPosition(Point&) const override { return false; }
 
  private:
   int dpi_;
+  SurfaceId nextSurface_ = 1;
   std::string clipboard_;
 };
 

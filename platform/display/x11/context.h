@@ -1,12 +1,10 @@
 // What every part of the X11 display shares: the connection, the atoms, the
 // helper window that owns the clipboard, the input method, and one entry per
-// top-level window (found by its X id, or from the layer's window through
-// TopLevelState::displayId). The parts are small: windows.cpp makes and
-// configures the X windows, image.cpp puts pixels on them, events.cpp turns
-// X events into the layer's input, keys.cpp and clipboard.cpp do one job each.
+// surface, found by its X id (which is the surface's id on the seam). The
+// parts are small: windows.cpp makes and configures the X windows, image.cpp
+// puts pixels on them, events.cpp turns X events into reports to the sink,
+// keys.cpp and clipboard.cpp do one job each.
 #pragma once
-
-#include <windows.h>
 
 #include <cstdint>
 #include <memory>
@@ -22,7 +20,6 @@
 namespace layer::x11 {
 
 struct TopWindow {
-  HWND hwnd = nullptr;
   ::Window xid = kNone;
   WindowRole role = WindowRole::Normal;
   XIC inputContext = nullptr;
@@ -47,16 +44,19 @@ struct Context {
   int dpi = 0;
   ::Window pointerGrab = kNone;  // the open menu that holds the pointer
   uint64_t nextMapOrder = 1;
+  const layer::Display* display = nullptr;  // whose sink hears what happens
 
   TopWindow* find(::Window xid);
-  TopWindow* find(const Window& window);
+  // Where the events go: the display's sink, or null before it has one.
+  DisplaySink* sink() const { return display ? display->sink() : nullptr; }
 };
 
 // windows.cpp
-void createTopWindow(Context& context, Window& window, WindowRole role);
-void destroyTopWindow(Context& context, Window& window);
-void mapTopWindow(Context& context, Window& window, bool visible);
-void placeTopWindow(Context& context, Window& window);
+::Window createTopWindow(Context& context, const SurfaceSpec& spec);
+void destroyTopWindow(Context& context, ::Window xid);
+void mapTopWindow(Context& context, ::Window xid, bool visible);
+void placeTopWindow(Context& context, ::Window xid, Rect rect);
+void setTopWindowIcon(Context& context, ::Window xid, const std::vector<IconImage>& images);
 // Asks for the keyboard focus, now if the window is on screen, else once it is.
 void focusTopWindow(Context& context, TopWindow& top);
 // While a menu is open it holds the pointer, so that a click anywhere, also

@@ -1,13 +1,12 @@
-// X events into the layer's input, through one table indexed by event type.
-// Each handler is small: it finds the top-level window the event is for and
-// hands the layer a pointer event, a key, a close request, a move, an
-// exposure, or an activation. Events for the helper window are the
-// clipboard's.
+// X events into reports to the display's sink, through one table indexed by
+// event type. Each handler is small: it finds the surface the event is for
+// and reports a pointer event, a key, a close request, a move, an exposure,
+// or the keyboard coming or going; what follows from it is the window
+// manager's to decide. Events for the helper window are the clipboard's.
 #include <windows.h>
 
 #include <array>
 
-#include "user/window.h"
 #include "display/x11/context.h"
 #include "display/x11/keys.h"
 
@@ -43,17 +42,18 @@ UINT keyStateOf(unsigned int state, PointerAction action, PointerButton button) 
   return flags;
 }
 
-void deliverPointer(Context& context, ::Window xid, PointerAction action, PointerButton button, int x, int y,
-                    unsigned int state) {
+void reportPointer(Context& context, ::Window xid, PointerAction action, PointerButton button, int x, int y,
+                   unsigned int state) {
   TopWindow* top = context.find(xid);
-  if (top == nullptr) return;
+  DisplaySink* sink = context.sink();
+  if (top == nullptr || sink == nullptr) return;
   PointerEvent pointer;
   pointer.action = action;
   pointer.button = button;
   pointer.position = Point{x, y};
   pointer.keyState = keyStateOf(state, action, button);
   pointer.time = GetTickCount();
-  deliverPointerEvent(top->hwnd, pointer);
+  sink->pointer(top->xid, pointer);
 }
 
 void onButton(Context& context, XEvent& event) {
@@ -62,7 +62,7 @@ void onButton(Context& context, XEvent& event) {
   PointerButton button = buttonOf(e.button);
   if (button == PointerButton::None) return;
   PointerAction action = e.type == ButtonPress ? PointerAction::Press : PointerAction::Release;
-  deliverPointer(context, e.window, action, button, e.x, e.y, e.state);
+  reportPointer(context, e.window, action, button, e.x, e.y, e.state);
 }
 
 void onMotion(Context& context, XEvent& event) {
@@ -73,13 +73,13 @@ void onMotion(Context& context, XEvent& event) {
     XPeekEvent(context.connection, &next);
     if (next.type == MotionNotify && next.xmotion.window == e.window) return;
   }
-  deliverPointer(context, e.window, PointerAction::Move, PointerButton::None, e.x, e.y, e.state);
+  reportPointer(context, e.window, PointerAction::Move, PointerButton::None, e.x, e.y, e.state);
 }
 
 void onLeave(Context& context, XEvent& event) {
   XCrossingEvent& e = event.xcrossing;
   if (e.mode != NotifyNormal) return;
-  deliverPointer(context, e.window, PointerAction::Leave, PointerButton::None, e.x, e.y, e.state);
+  reportPointer(context, e.window, PointerAction::Leave, PointerButton::None, e.x, e.y, e.state);
 }
 
 void onKey(Context& context, XEvent& event) {
@@ -99,29 +99,16 @@ void onKey(Context& context, XEvent& event) {
     key.virtualKey = translateKeyRelease(e);
   }
   if (key.virtualKey == 0 && key.text.empty()) return;
-  deliverKeyEvent(top->hwnd, key);
+  if (DisplaySink* sink = context.sink()) sink->key(top->xid, key);
 }
 
-// The window manager or the user focused one of our windows: it becomes the
-// active window. A window that owns a modal box passes the focus on to it.
+// The window manager or the user focused one of our windows.
 void onFocusIn(Context& context, XEvent& event) {
   XFocusChangeEvent& e = event.xfocus;
   TopWindow* top = context.find(e.window);
   if (top == nullptr || e.mode == NotifyGrab || e.mode == NotifyUngrab || e.detail == NotifyPointer) return;
   if (top->inputContext) XSetICFocus(top->inputContext);
-  Window* window = findLocalWindow(top->hwnd);
-  if (window == nullptr) return;
-  if (window->style & WS_DISABLED) {
-    for (auto& [xid, other] : context.windows) {
-      Window* owned = findLocalWindow(other.hwnd);
-      if (owned && owned->owner == window && (owned->style & WS_VISIBLE) && !(owned->style & WS_DISABLED)) {
-        focusTopWindow(context, other);
-        return;
-      }
-    }
-    return;
-  }
-  if (GetActiveWindow() != top->hwnd) SetActiveWindow(top->hwnd);
+  if (DisplaySink* sink = context.sink()) sink->focusGained(top->xid);
 }
 
 void onFocusOut(Context& context, XEvent& event) {
@@ -137,13 +124,14 @@ void onFocusOut(Context& context, XEvent& event) {
   int revertTo = 0;
   XGetInputFocus(context.connection, &focus, &revertTo);
   if (context.find(focus) != nullptr) return;
-  deliverDeactivated(top->hwnd);
+  if (DisplaySink* sink = context.sink()) sink->focusLeftProgram(top->xid);
 }
 
 void onExpose(Context& context, XEvent& event) {
   XExposeEvent& e = event.xexpose;
-  if (TopWindow* top = context.find(e.window)) {
-    deliverExposed(top->hwnd, Rect::fromPointSize(Point{e.x, e.y}, Size{e.width, e.height}));
+  DisplaySink* sink = context.sink();
+  if (sink != nullptr && context.find(e.window) != nullptr) {
+    sink->exposed(e.window, Rect::fromPointSize(Point{e.x, e.y}, Size{e.width, e.height}));
   }
 }
 
@@ -158,7 +146,7 @@ void onConfigure(Context& context, XEvent& event) {
     ::Window child = kNone;
     XTranslateCoordinates(context.connection, e.window, context.root, 0, 0, &position.x, &position.y, &child);
   }
-  deliverMoved(top->hwnd, position);
+  if (DisplaySink* sink = context.sink()) sink->moved(top->xid, position);
 }
 
 void onMap(Context& context, XEvent& event) {
@@ -188,7 +176,8 @@ void onClientMessage(Context& context, XEvent& event) {
     return;
   }
   if (protocol != context.atoms.wmDeleteWindow) return;
-  if (TopWindow* top = context.find(e.window)) deliverCloseRequest(top->hwnd);
+  DisplaySink* sink = context.sink();
+  if (sink != nullptr && context.find(e.window) != nullptr) sink->closeRequested(e.window);
 }
 
 void onSelectionRequest(Context& context, XEvent& event) { context.clipboard->answerRequest(event.xselectionrequest); }

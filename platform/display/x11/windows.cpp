@@ -1,22 +1,16 @@
-// Making, showing, placing and focusing the X window behind each top-level
-// window. Everything a window manager reads is set before the first map:
-// who the window belongs to, its name, its fixed size, its kind (a normal
-// window, a transient dialog, or an override-redirect menu or tooltip that
-// the window manager leaves alone), and the program's icon.
-#include <windows.h>
+// Making, showing, placing and focusing the X window behind each surface.
+// Everything a window manager reads is set before the first map: who the
+// window belongs to, its name, its fixed size, its kind (a normal window, a
+// transient dialog, or an override-redirect menu or tooltip that the window
+// manager leaves alone); the icon the window manager of the layer hands over
+// follows before the map too.
+#include <algorithm>
 
-#include "kernel/resources.h"
-#include "user/window.h"
 #include "display/x11/context.h"
 #include "display/x11/properties.h"
 
 namespace layer::x11 {
 namespace {
-
-// The program's icon group, when it has one, and the sizes a task bar and a
-// window list pick from.
-constexpr uint16_t kProgramIconGroup = 107;
-constexpr int kIconSizes[] = {16, 32, 48};
 
 constexpr long kWindowEvents = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
                                ButtonReleaseMask | PointerMotionMask | LeaveWindowMask | FocusChangeMask;
@@ -24,65 +18,31 @@ constexpr long kActiveWindowFromApplication = 1;  // _NET_ACTIVE_WINDOW source i
 
 bool isPopup(WindowRole role) { return role == WindowRole::Menu || role == WindowRole::Tooltip; }
 
-const std::vector<unsigned long>& programIcon() {
-  static const std::vector<unsigned long> property = [] {
-    std::vector<unsigned long> images;
-    const ResourceEntry* group = findResourceById(kResourceTypeGroupIcon, kProgramIconGroup);
-    if (group == nullptr) return images;
-    std::vector<int> taken;
-    for (int size : kIconSizes) {
-      DecodedImage image;
-      if (!decodeIconGroup(*group, size, image) || std::find(taken.begin(), taken.end(), image.width) != taken.end()) {
-        continue;
-      }
-      taken.push_back(image.width);
-      appendIconImage(images, image.pixels.data(), image.width, image.height);
-    }
-    return images;
-  }();
-  return property;
-}
-
-::Window makeXWindow(Context& context, const Window& window, WindowRole role) {
+::Window makeXWindow(Context& context, const SurfaceSpec& spec) {
   XSetWindowAttributes attributes{};
   attributes.background_pixmap = kNone;  // the surface covers every pixel
   attributes.bit_gravity = NorthWestGravity;
   attributes.colormap = DefaultColormap(context.connection, context.screen);
   attributes.event_mask = kWindowEvents;
-  attributes.override_redirect = isPopup(role) ? kXTrue : kXFalse;
-  attributes.save_under = isPopup(role) ? kXTrue : kXFalse;
+  attributes.override_redirect = isPopup(spec.role) ? kXTrue : kXFalse;
+  attributes.save_under = isPopup(spec.role) ? kXTrue : kXFalse;
   unsigned long mask = CWBackPixmap | CWBitGravity | CWColormap | CWEventMask | CWOverrideRedirect | CWSaveUnder;
-  Rect r = window.rect;
+  Rect r = spec.rect;
   return XCreateWindow(context.connection, context.root, r.left, r.top, std::max(r.width(), 1), std::max(r.height(), 1),
                        0, context.depth, InputOutput, context.visual, mask, &attributes);
 }
 
-// The window a dialog belongs to: its owner, or for a dialog opened without
-// one (an About box) the program's first normal window, so that the window
-// manager still keeps it with the program and above its main window.
-::Window transientTarget(Context& context, const Window& window, WindowRole role) {
-  if (window.owner && window.owner->top && window.owner->top->displayId) {
-    return static_cast<::Window>(window.owner->top->displayId);
-  }
-  if (role != WindowRole::Dialog) return kNone;
-  ::Window first = kNone;
-  for (const auto& [xid, top] : context.windows) {
-    if (top.role == WindowRole::Normal && (first == kNone || xid < first)) first = xid;
-  }
-  return first;
-}
-
-void describeWindow(Context& context, ::Window xid, const Window& window, WindowRole role) {
+void describeWindow(Context& context, ::Window xid, const SurfaceSpec& spec) {
   ::Display* c = context.connection;
   setClassHint(c, xid);
   setClientIdentity(c, xid, context.atoms);
   setProtocols(c, xid, context.atoms);
-  setTitle(c, xid, context.atoms, window.text);
-  setFixedGeometry(c, xid, window.rect);
-  setFocusHint(c, xid, isPopup(role) ? FocusHint::NeverFocused : FocusHint::TakesFocus);
-  setWindowKind(c, xid, context.atoms, role);
-  if (::Window target = transientTarget(context, window, role)) setTransientFor(c, xid, target);
-  setIconProperty(c, xid, context.atoms, programIcon());
+  setTitle(c, xid, context.atoms, spec.title);
+  setFixedGeometry(c, xid, spec.rect);
+  setFocusHint(c, xid, isPopup(spec.role) ? FocusHint::NeverFocused : FocusHint::TakesFocus);
+  setWindowKind(c, xid, context.atoms, spec.role);
+  const ::Window belongsTo = static_cast<::Window>(spec.belongsTo);
+  if (belongsTo != kNone && context.find(belongsTo) != nullptr) setTransientFor(c, xid, belongsTo);
 }
 
 // The input method needs a context per window, and may want to see some
@@ -117,35 +77,35 @@ TopWindow* Context::find(::Window xid) {
   return it == windows.end() ? nullptr : &it->second;
 }
 
-TopWindow* Context::find(const Window& window) {
-  if (!window.top || window.top->displayId == 0) return nullptr;
-  return find(static_cast<::Window>(window.top->displayId));
-}
-
-void createTopWindow(Context& context, Window& window, WindowRole role) {
-  ::Window xid = makeXWindow(context, window, role);
-  describeWindow(context, xid, window, role);
+::Window createTopWindow(Context& context, const SurfaceSpec& spec) {
+  ::Window xid = makeXWindow(context, spec);
+  describeWindow(context, xid, spec);
   TopWindow top;
-  top.hwnd = window.handle;
   top.xid = xid;
-  top.role = role;
-  if (!isPopup(role)) top.inputContext = makeInputContext(context, xid);
+  top.role = spec.role;
+  if (!isPopup(spec.role)) top.inputContext = makeInputContext(context, xid);
   context.windows[xid] = top;
-  window.top->displayId = xid;
+  return xid;
 }
 
-void destroyTopWindow(Context& context, Window& window) {
-  TopWindow* top = context.find(window);
+void destroyTopWindow(Context& context, ::Window xid) {
+  TopWindow* top = context.find(xid);
   if (top == nullptr) return;
   if (top->inputContext) XDestroyIC(top->inputContext);
   XDestroyWindow(context.connection, top->xid);
-  context.windows.erase(top->xid);
-  window.top->displayId = 0;
+  context.windows.erase(xid);
   updateMenuGrab(context);
 }
 
-void mapTopWindow(Context& context, Window& window, bool visible) {
-  TopWindow* top = context.find(window);
+void setTopWindowIcon(Context& context, ::Window xid, const std::vector<IconImage>& images) {
+  if (context.find(xid) == nullptr) return;
+  std::vector<unsigned long> property;
+  for (const IconImage& image : images) appendIconImage(property, image.argb.data(), image.width, image.height);
+  setIconProperty(context.connection, xid, context.atoms, property);
+}
+
+void mapTopWindow(Context& context, ::Window xid, bool visible) {
+  TopWindow* top = context.find(xid);
   if (top == nullptr) return;
   if (visible) {
     XMapRaised(context.connection, top->xid);
@@ -183,10 +143,9 @@ void updateMenuGrab(Context& context) {
                GrabModeAsync, GrabModeAsync, kNone, kNone, CurrentTime);
 }
 
-void placeTopWindow(Context& context, Window& window) {
-  TopWindow* top = context.find(window);
+void placeTopWindow(Context& context, ::Window xid, Rect r) {
+  TopWindow* top = context.find(xid);
   if (top == nullptr) return;
-  Rect r = window.rect;
   if (!isPopup(top->role)) setFixedGeometry(context.connection, top->xid, r);
   XMoveResizeWindow(context.connection, top->xid, r.left, r.top, std::max(r.width(), 1), std::max(r.height(), 1));
 }

@@ -2,7 +2,7 @@
 // connection, interns the atoms, makes the helper window and the input
 // method, registers the connection with the layer's event loop, and
 // implements the Display seam by handing each call to the small part that
-// does it (context.h lists them).
+// does it (context.h lists them). A surface's id on the seam is its X window.
 //
 // Xlib keeps its own queue of events it has already read. Anything that
 // waits for a reply may fill that queue while the connection's descriptor
@@ -19,7 +19,6 @@
 #include <string>
 
 #include "base/event_loop.h"
-#include "user/window.h"
 #include "display/x11/context.h"
 #include "display/x11/properties.h"
 
@@ -91,6 +90,7 @@ class X11Display final : public Display {
  public:
   explicit X11Display(::Display* connection) {
     Context& c = context_;
+    c.display = this;
     c.connection = connection;
     c.screen = DefaultScreen(connection);
     c.root = RootWindow(connection, c.screen);
@@ -120,42 +120,39 @@ class X11Display final : public Display {
                 DisplayHeight(context_.connection, context_.screen)};
   }
 
-  void createWindow(Window& window, WindowRole role) override {
-    createTopWindow(context_, window, role);
+  SurfaceId createSurface(const SurfaceSpec& spec) override {
+    const ::Window xid = createTopWindow(context_, spec);
+    settle();
+    return xid;
+  }
+  void destroySurface(SurfaceId surface) override {
+    destroyTopWindow(context_, xidOf(surface));
     settle();
   }
-  void destroyWindow(Window& window) override {
-    destroyTopWindow(context_, window);
+  void showSurface(SurfaceId surface, bool visible) override {
+    mapTopWindow(context_, xidOf(surface), visible);
     settle();
   }
-  void showWindow(Window& window, bool visible) override {
-    mapTopWindow(context_, window, visible);
-    if (window.top) window.top->mapped = visible;
+  void setTitle(SurfaceId surface, const std::string& title) override {
+    if (TopWindow* top = context_.find(xidOf(surface)))
+      x11::setTitle(context_.connection, top->xid, context_.atoms, title);
     settle();
   }
-  void setTitle(Window& window) override {
-    if (TopWindow* top = context_.find(window)) setTitleOf(*top, window);
+  void placeSurface(SurfaceId surface, Rect rect) override {
+    placeTopWindow(context_, xidOf(surface), rect);
     settle();
   }
-  void moveWindow(Window& window) override {
-    placeTopWindow(context_, window);
+  void setIcon(SurfaceId surface, const std::vector<IconImage>& images) override {
+    setTopWindowIcon(context_, xidOf(surface), images);
     settle();
   }
-  void setIcon(Window& window, const uint32_t* argb, int width, int height) override {
-    if (TopWindow* top = context_.find(window)) {
-      std::vector<unsigned long> property;
-      appendIconImage(property, argb, width, height);
-      setIconProperty(context_.connection, top->xid, context_.atoms, property);
-    }
+  void present(SurfaceId surface, const Surface& pixels, Rect damage) override {
+    TopWindow* top = context_.find(xidOf(surface));
+    if (top && top->viewable) putSurfaceArea(context_, top->xid, pixels, damage);
     settle();
   }
-  void present(Window& window) override {
-    TopWindow* top = context_.find(window);
-    if (top && top->viewable) putSurfaceArea(context_, top->xid, window.top->surface, window.top->damage);
-    settle();
-  }
-  void activateWindow(Window& window) override {
-    if (TopWindow* top = context_.find(window)) focusTopWindow(context_, *top);
+  void focus(SurfaceId surface) override {
+    if (TopWindow* top = context_.find(xidOf(surface))) focusTopWindow(context_, *top);
     settle();
   }
 
@@ -169,20 +166,20 @@ class X11Display final : public Display {
     return found;
   }
 
-  Point pointerPosition() const override {
+  bool pointerPosition(Point& position) const override {
     ::Window rootReturn = kNone, child = kNone;
     int x = 0, y = 0, windowX = 0, windowY = 0;
     unsigned int mask = 0;
     if (!XQueryPointer(context_.connection, context_.root, &rootReturn, &child, &x, &y, &windowX, &windowY, &mask)) {
-      return lastPointerPosition();
+      return false;
     }
-    return Point{x, y};
+    position = Point{x, y};
+    return true;
   }
 
  private:
-  void setTitleOf(TopWindow& top, const Window& window) {
-    x11::setTitle(context_.connection, top.xid, context_.atoms, window.text);
-  }
+  // A surface's id on the seam is its X window.
+  static ::Window xidOf(SurfaceId surface) { return static_cast<::Window>(surface); }
 
   void drainEvents() {
     while (XPending(context_.connection) > 0) {
