@@ -3,6 +3,7 @@
 // between BEGIN and END.
 #include <array>
 
+#include "compile_limits.h"
 #include "kernel/resources.h"
 #include "parser.h"
 #include "template_writer.h"
@@ -26,6 +27,10 @@ constexpr uint32_t BS_PUSHBUTTON = 0x0, BS_DEFPUSHBUTTON = 0x1, BS_CHECKBOX = 0x
 constexpr uint32_t kDefaultDialogStyle = WS_POPUP | WS_BORDER | WS_SYSMENU;
 // Every control is a visible child unless its style says NOT.
 constexpr uint32_t kControlBaseStyle = WS_CHILD | WS_VISIBLE;
+// A template counts its controls in 16 bits. No control statement is shorter
+// than ten tokens, so the token limit keeps every dialog below that count.
+constexpr size_t kShortestControlTokens = 10;
+static_assert(kMaxTokens / kShortestControlTokens < 0xFFFF);
 
 enum class TextField { Present, Absent };
 

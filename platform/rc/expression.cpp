@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "compile_limits.h"
+
 namespace rc {
 namespace {
 
@@ -148,12 +150,37 @@ class ExpressionParser {
         return value;
     }
   }
+  // Parentheses and unary operators recurse, so this is where the depth of
+  // an expression is bounded.
+  class NestingGuard {
+   public:
+    NestingGuard(int& depth, const SourcePos& pos) : depth_(depth) {
+      if (depth_ >= kMaxExpressionNesting) {
+        failAt(pos, "expression nested too deeply (more than " + std::to_string(kMaxExpressionNesting) +
+                        " levels of parentheses and unary operators)");
+      }
+      ++depth_;
+    }
+    ~NestingGuard() { --depth_; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+
+   private:
+    int& depth_;
+  };
+
   int64_t parseUnary() {
-    if (accept("-")) return wrap(0 - static_cast<uint64_t>(parseUnary()));
-    if (accept("+")) return parseUnary();
-    if (accept("~")) return ~parseUnary();
-    if (accept("!")) return parseUnary() == 0 ? 1 : 0;
+    const Token& op = cursor_.peek();
+    if (accept("-")) return wrap(0 - static_cast<uint64_t>(parseOperand(op)));
+    if (accept("+")) return parseOperand(op);
+    if (accept("~")) return ~parseOperand(op);
+    if (accept("!")) return parseOperand(op) == 0 ? 1 : 0;
     return parsePrimary();
+  }
+  // The operand of the unary operator `op`, one level deeper.
+  int64_t parseOperand(const Token& op) {
+    NestingGuard nesting(depth_, op.pos);
+    return parseUnary();
   }
   int64_t parsePrimary() {
     const Token& token = cursor_.peek();
@@ -171,6 +198,7 @@ class ExpressionParser {
       return *value;
     }
     if (token.isPunct("(")) {
+      NestingGuard nesting(depth_, token.pos);
       cursor_.next();
       int64_t value = parseLogicalOr();
       if (!accept(")")) failAt(cursor_.lastPos(), "missing ')' in expression");
@@ -182,6 +210,7 @@ class ExpressionParser {
 
   TokenCursor& cursor_;
   const SymbolResolver& resolve_;
+  int depth_ = 0;
 };
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "image_files.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "kernel/byte_reader.h"
 #include "kernel/resources.h"
@@ -22,11 +20,7 @@ constexpr size_t kIcoDirectorySize = 6;
 constexpr size_t kIcoEntrySize = 16;
 constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G'};
 
-std::vector<unsigned char> readWholeFile(const std::string& path, const SourcePos& pos) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) failAt(pos, "cannot open file '" + path + "'");
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::vector<unsigned char> bytesOf(const std::string& file) { return {file.begin(), file.end()}; }
 
 uint32_t readU32At(const std::vector<unsigned char>& bytes, size_t offset) {
   layer::ByteReader reader(bytes.data(), bytes.size());
@@ -49,8 +43,9 @@ size_t headerAndPaletteSize(const std::vector<unsigned char>& bytes, size_t star
 
 }  // namespace
 
-std::vector<unsigned char> loadBitmapFile(const std::string& path, const SourcePos& pos) {
-  std::vector<unsigned char> file = readWholeFile(path, pos);
+std::vector<unsigned char> packedDibFromBmpFile(const std::string& fileText, const std::string& path,
+                                                const SourcePos& pos) {
+  std::vector<unsigned char> file = bytesOf(fileText);
   if (file.size() < kBitmapFileHeaderSize + kInfoHeaderSize || file[0] != 'B' || file[1] != 'M') {
     failAt(pos, "'" + path + "' is not a BMP file");
   }
@@ -70,8 +65,8 @@ std::vector<unsigned char> loadBitmapFile(const std::string& path, const SourceP
   return dib;
 }
 
-IconFile loadIconFile(const std::string& path, const SourcePos& pos) {
-  std::vector<unsigned char> file = readWholeFile(path, pos);
+IconFile iconFromIcoFile(const std::string& fileText, const std::string& path, const SourcePos& pos) {
+  std::vector<unsigned char> file = bytesOf(fileText);
   layer::ByteReader reader(file.data(), file.size());
   uint16_t reserved = 1, type = 0, count = 0;
   if (!reader.readU16(reserved) || !reader.readU16(type) || !reader.readU16(count) || reserved != 0 ||
@@ -79,6 +74,11 @@ IconFile loadIconFile(const std::string& path, const SourcePos& pos) {
     failAt(pos, "'" + path + "' is not an ICO file");
   }
   IconFile icon;
+  // The images of a file never share bytes, so together they fit in what
+  // follows the directory. Without this, entries that all name one large
+  // image would make the compiler copy it for every entry.
+  const size_t imageSpace = file.size() - (kIcoDirectorySize + count * kIcoEntrySize);
+  size_t imageBytes = 0;
   for (uint16_t i = 0; i < count; ++i) {
     IconImageInfo info;
     uint8_t reservedByte = 0;
@@ -90,6 +90,8 @@ IconFile loadIconFile(const std::string& path, const SourcePos& pos) {
     if (offset > file.size() || info.size > file.size() - offset || info.size == 0) {
       failAt(pos, which + " lies outside the file");
     }
+    imageBytes += info.size;
+    if (imageBytes > imageSpace) failAt(pos, which + " overlaps another image");
     const unsigned char* data = file.data() + offset;
     if (info.size >= sizeof kPngSignature && std::memcmp(data, kPngSignature, sizeof kPngSignature) == 0) {
       failAt(pos, which + " is PNG-compressed; only BMP icon images are supported");

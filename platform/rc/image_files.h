@@ -1,5 +1,6 @@
-// Reading the picture files that BITMAP and ICON statements name, checked
-// with the runtime's own decoders so that a picture that builds also loads.
+// Converting the picture files that BITMAP and ICON statements name into
+// resources, checked with the runtime's own decoders so that a picture that
+// builds also loads. `path` and `pos` only name the file in errors.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,8 @@ namespace rc {
 
 // A .bmp file without its 14-byte file header: the packed DIB that an
 // RT_BITMAP resource holds.
-std::vector<unsigned char> loadBitmapFile(const std::string& path, const SourcePos& pos);
+std::vector<unsigned char> packedDibFromBmpFile(const std::string& fileText, const std::string& path,
+                                                const SourcePos& pos);
 
 struct IconImageInfo {
   uint8_t width = 0, height = 0, colourCount = 0;
@@ -25,7 +27,8 @@ struct IconFile {
   std::vector<std::vector<unsigned char>> images;  // one RT_ICON resource each
 };
 
-IconFile loadIconFile(const std::string& path, const SourcePos& pos);
+// The images of an .ico file, each one RT_ICON resource.
+IconFile iconFromIcoFile(const std::string& fileText, const std::string& path, const SourcePos& pos);
 
 // The RT_GROUP_ICON directory for an icon whose images got the ids
 // firstId, firstId + 1, ...

@@ -8,11 +8,14 @@
 //
 // Usage: dlgrc [-I dir]... -o output.cpp [--depfile file.d] script.rc
 // The first error ends the run with "file:line: error: message" and status 1.
+// No exception leaves main: running out of memory, too, is a message and
+// status 1, never an abort.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <new>
 
 #include "parser.h"
 #include "preprocessor.h"
@@ -71,9 +74,10 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   try {
-    rc::Preprocessor preprocessor(options.includeDirs);
+    rc::DiskFiles files;
+    rc::Preprocessor preprocessor(options.includeDirs, files);
     std::vector<rc::Token> tokens = preprocessor.run(options.input);
-    rc::Parser parser(tokens, options.includeDirs);
+    rc::Parser parser(tokens, options.includeDirs, files);
     std::vector<rc::CompiledResource> resources = parser.parse();
     std::vector<std::string> inputs = preprocessor.filesRead();
     inputs.insert(inputs.end(), parser.filesRead().begin(), parser.filesRead().end());
@@ -87,6 +91,15 @@ int main(int argc, char** argv) {
     std::cerr << error.pos().file;
     if (error.pos().line > 0) std::cerr << ":" << error.pos().line;
     std::cerr << ": error: " << error.what() << "\n";
+    return kExitCompileError;
+  } catch (const std::bad_alloc&) {
+    std::cerr << options.input << ": error: out of memory\n";
+    return kExitCompileError;
+  } catch (const std::exception& error) {
+    std::cerr << options.input << ": error: " << error.what() << "\n";
+    return kExitCompileError;
+  } catch (...) {
+    std::cerr << options.input << ": error: internal error\n";
     return kExitCompileError;
   }
   return 0;

@@ -1,6 +1,7 @@
 // MENU statements: POPUP and MENUITEM between BEGIN and END, nested.
 #include <array>
 
+#include "compile_limits.h"
 #include "kernel/resources.h"
 #include "parser.h"
 #include "template_writer.h"
@@ -71,10 +72,16 @@ MenuItemDef Parser::parseMenuItem(const Token& keyword) {
     return item;  // no flags, id 0 and no text: the template's separator
   }
   if (isKeyword(keyword, "POPUP")) {
+    // Each level recurses here, and again when the menu is written.
+    if (menuDepth_ >= kMaxMenuNesting) {
+      failAt(keyword.pos, "POPUP nested too deeply (more than " + std::to_string(kMaxMenuNesting) + " levels)");
+    }
     item.isPopup = true;
     item.text = parseString("the POPUP text");
     item.flags = parseMenuOptions();
+    ++menuDepth_;
     item.children = parseMenuBlock(("POPUP \"" + item.text + "\"").c_str());
+    --menuDepth_;
     return item;
   }
   item.text = parseString("the MENUITEM text");

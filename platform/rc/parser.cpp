@@ -1,7 +1,5 @@
 #include "parser.h"
 
-#include <cstdio>
-
 #include "image_files.h"
 #include "kernel/resources.h"
 #include "symbols.h"
@@ -58,8 +56,8 @@ std::string upperCaseName(const std::string& name) {
   return upper;
 }
 
-Parser::Parser(const std::vector<Token>& tokens, std::vector<std::string> includeDirs)
-    : cursor_(tokens), includeDirs_(std::move(includeDirs)), language_(kDefaultLanguage) {
+Parser::Parser(const std::vector<Token>& tokens, std::vector<std::string> includeDirs, InputFiles& files)
+    : cursor_(tokens), includeDirs_(std::move(includeDirs)), files_(files), language_(kDefaultLanguage) {
   if (!tokens.empty()) cursor_.setEndPos(tokens.back().pos);
   resolve_ = [](const Token& token) { return lookupBuiltinSymbol(token.text); };
 }
@@ -146,7 +144,8 @@ void Parser::parseBitmap(const NameOrId& name, const SourcePos& pos) {
   std::string file = parseString("the bitmap file name");
   std::string path = findPictureFile(file, pos);
   filesRead_.push_back(path);
-  addResource({layer::kResourceTypeBitmap, name, language_, loadBitmapFile(path, pos), pos});
+  std::string bytes = files_.read(path, pos, "bitmap file");
+  addResource({layer::kResourceTypeBitmap, name, language_, packedDibFromBmpFile(bytes, path, pos), pos});
 }
 
 void Parser::parseIcon(const NameOrId& name, const SourcePos& pos) {
@@ -154,7 +153,7 @@ void Parser::parseIcon(const NameOrId& name, const SourcePos& pos) {
   std::string file = parseString("the icon file name");
   std::string path = findPictureFile(file, pos);
   filesRead_.push_back(path);
-  IconFile icon = loadIconFile(path, pos);
+  IconFile icon = iconFromIcoFile(files_.read(path, pos, "icon file"), path, pos);
   if (nextIconImageId_ + icon.images.size() > kMaxUnsigned16) failAt(pos, "too many icon images");
   auto firstId = nextIconImageId_;
   for (std::vector<unsigned char>& image : icon.images) {
@@ -174,10 +173,7 @@ std::string Parser::findPictureFile(const std::string& name, const SourcePos& po
   dirs.push_back(slash == std::string::npos ? "" : pos.file.substr(0, slash + 1));
   for (const std::string& dir : includeDirs_) dirs.push_back(dir.empty() || dir.back() == '/' ? dir : dir + "/");
   for (const std::string& dir : dirs) {
-    if (std::FILE* f = std::fopen((dir + name).c_str(), "rb")) {
-      std::fclose(f);
-      return dir + name;
-    }
+    if (files_.exists(dir + name)) return dir + name;
   }
   failAt(pos, "cannot find file '" + name + "'");
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "expression.h"
+#include "input_files.h"
 #include "script.h"
 #include "token.h"
 
@@ -17,7 +18,7 @@ namespace rc {
 
 class Parser {
  public:
-  Parser(const std::vector<Token>& tokens, std::vector<std::string> includeDirs);
+  Parser(const std::vector<Token>& tokens, std::vector<std::string> includeDirs, InputFiles& files);
 
   std::vector<CompiledResource> parse();
   // The picture files the script named, for the dependency file.
@@ -58,9 +59,11 @@ class Parser {
 
   TokenCursor cursor_;
   std::vector<std::string> includeDirs_;
+  InputFiles& files_;
   SymbolResolver resolve_;
   uint16_t language_;
   uint16_t nextIconImageId_ = 1;
+  int menuDepth_ = 0;  // POPUP levels open while a menu is parsed
   std::vector<CompiledResource> resources_;
   std::map<std::tuple<uint16_t, bool, uint16_t, std::string, uint16_t>, int> seen_;
   std::vector<std::string> filesRead_;

@@ -2,16 +2,13 @@
 
 #include <array>
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
+#include "compile_limits.h"
 #include "expression.h"
 #include "symbols.h"
 
 namespace rc {
 namespace {
-
-constexpr int kMaxIncludeDepth = 32;
 
 // Platform headers whose constants the compiler knows already.
 constexpr std::array<const char*, 6> kBuiltinHeaders = {"windows.h", "winuser.h",  "winres.h",
@@ -37,8 +34,6 @@ std::string directoryOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
-
-bool fileExists(const std::string& path) { return std::ifstream(path).good(); }
 
 // C headers hold code the script compiler must not read as resources.
 LexMode modeForInclude(const std::string& path) {
@@ -85,7 +80,8 @@ bool Preprocessor::isDefined(const std::string& name) const {
   return macros_.count(name) != 0 || lookupBuiltinSymbol(name).has_value();
 }
 
-Preprocessor::Preprocessor(std::vector<std::string> includeDirs) : includeDirs_(std::move(includeDirs)) {}
+Preprocessor::Preprocessor(std::vector<std::string> includeDirs, InputFiles& files)
+    : includeDirs_(std::move(includeDirs)), files_(files) {}
 
 std::vector<Token> Preprocessor::run(const std::string& path) {
   readFile(path, LexMode::AllTokens, nullptr);
@@ -93,15 +89,11 @@ std::vector<Token> Preprocessor::run(const std::string& path) {
 }
 
 void Preprocessor::readFile(const std::string& path, LexMode mode, const SourcePos* includedFrom) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (includedFrom) failAt(*includedFrom, "cannot open include file '" + path + "'");
-    failAt({path, 0}, "cannot open file");
-  }
-  std::stringstream content;
-  content << in.rdbuf();
+  // Line 0: a script that cannot be read is a problem of the file as a whole.
+  std::string content =
+      includedFrom ? files_.read(path, *includedFrom, "include file") : files_.read(path, {path, 0}, "script");
   filesRead_.push_back(path);
-  Lexer lexer(content.str(), path);
+  Lexer lexer(std::move(content), path);
   FileState state;
   state.dir = directoryOf(path);
   for (;;) {
@@ -155,6 +147,9 @@ void Preprocessor::handleConditional(const std::string& name, const std::string&
     }
     cond.active = cond.parentActive && value;
     cond.taken = cond.active;
+    if (stack.size() >= static_cast<size_t>(kMaxConditionalNesting)) {
+      failAt(pos, "#" + name + " nested too deeply (more than " + std::to_string(kMaxConditionalNesting) + " levels)");
+    }
     stack.push_back(cond);
     return;
   }
@@ -208,10 +203,10 @@ bool Preprocessor::evaluateCondition(const std::string& text, const SourcePos& p
 
 std::string Preprocessor::resolveInclude(const std::string& name, bool angled, const FileState& state) const {
   if (!name.empty() && name[0] == '/') return name;
-  if (!angled && fileExists(state.dir + name)) return state.dir + name;
+  if (!angled && files_.exists(state.dir + name)) return state.dir + name;
   for (const std::string& dir : includeDirs_) {
     std::string candidate = dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
-    if (fileExists(candidate)) return candidate;
+    if (files_.exists(candidate)) return candidate;
   }
   return "";
 }
@@ -227,7 +222,9 @@ void Preprocessor::handleInclude(const std::string& rest, const SourcePos& pos, 
   if (open == '<' && isBuiltinHeader(name)) return;
   std::string path = resolveInclude(name, open == '<', state);
   if (path.empty()) failAt(pos, "cannot open include file '" + name + "'");
-  if (++includeDepth_ > kMaxIncludeDepth) failAt(pos, "#include nested too deeply");
+  if (++includeDepth_ > kMaxIncludeNesting) {
+    failAt(pos, "#include nested too deeply (more than " + std::to_string(kMaxIncludeNesting) + " levels)");
+  }
   readFile(path, modeForInclude(path), &pos);
   --includeDepth_;
 }
@@ -241,7 +238,16 @@ void Preprocessor::handleDefine(const std::string& rest, const SourcePos& pos) {
   if (cursor < rest.size() && rest[cursor] == '(') {
     failAt(pos, "macros with parameters are not supported ('" + name + "')");
   }
-  macros_[name] = tokenizeLine(rest.substr(cursor), pos);
+  std::vector<Token> body = tokenizeLine(rest.substr(cursor), pos);
+  countTokens(body.size(), pos);
+  macros_[name] = std::move(body);
+}
+
+void Preprocessor::countTokens(size_t count, const SourcePos& pos) {
+  tokenCount_ += count;
+  if (tokenCount_ > kMaxTokens) {
+    failAt(pos, "the script and its macros hold too many tokens (more than " + std::to_string(kMaxTokens) + ")");
+  }
 }
 
 // Emits a token, replacing macro names by their bodies (recursively, but a
@@ -250,10 +256,19 @@ void Preprocessor::handleDefine(const std::string& rest, const SourcePos& pos) {
 void Preprocessor::expandInto(const Token& token, const SourcePos& usePos, std::vector<Token>& out) {
   auto macro = token.kind == TokenKind::Identifier ? macros_.find(token.text) : macros_.end();
   if (macro == macros_.end() || expanding_.count(token.text) != 0) {
+    countTokens(1, usePos);
     Token copy = token;
     copy.pos = usePos;
     out.push_back(std::move(copy));
     return;
+  }
+  // The set holds the macros being expanded, so its size is the nesting.
+  if (expanding_.size() >= static_cast<size_t>(kMaxMacroNesting)) {
+    failAt(usePos, "macro '" + token.text + "' nested too deeply (more than " + std::to_string(kMaxMacroNesting) +
+                       " levels of macros within macros)");
+  }
+  if (++expansions_ > kMaxMacroExpansions) {
+    failAt(usePos, "too many macro expansions (more than " + std::to_string(kMaxMacroExpansions) + ")");
   }
   expanding_.insert(token.text);
   std::vector<Token> body = macro->second;

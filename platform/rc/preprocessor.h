@@ -5,6 +5,8 @@
 //
 // Included C headers (.h, .c and the like) are read for their directives
 // only, so a header shared with the program's code may hold declarations.
+// Nesting, expansion and the tokens a run holds are bounded
+// (compile_limits.h), so no script can exhaust the stack or memory.
 #pragma once
 
 #include <map>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "input_files.h"
 #include "lexer.h"
 #include "token.h"
 
@@ -19,7 +22,7 @@ namespace rc {
 
 class Preprocessor {
  public:
-  explicit Preprocessor(std::vector<std::string> includeDirs);
+  Preprocessor(std::vector<std::string> includeDirs, InputFiles& files);
 
   std::vector<Token> run(const std::string& path);
   const std::vector<std::string>& filesRead() const { return filesRead_; }
@@ -47,13 +50,17 @@ class Preprocessor {
   bool evaluateCondition(const std::string& text, const SourcePos& pos);
   std::string resolveInclude(const std::string& name, bool angled, const FileState& state) const;
   void expandInto(const Token& token, const SourcePos& usePos, std::vector<Token>& out);
+  void countTokens(size_t count, const SourcePos& pos);
 
   std::vector<std::string> includeDirs_;
+  InputFiles& files_;
   std::map<std::string, std::vector<Token>> macros_;
   std::set<std::string> expanding_;
   std::vector<Token> tokens_;
   std::vector<std::string> filesRead_;
   int includeDepth_ = 0;
+  size_t expansions_ = 0;
+  size_t tokenCount_ = 0;
 };
 
 // Splits a directive's text into its name ("define") and the rest.

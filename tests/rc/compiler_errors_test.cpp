@@ -1,16 +1,15 @@
 // A bad script must stop the build with "file:line: error: what is wrong"
 // on standard error, status 1, and no output file.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include "compiler_runner.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using rctest::readText;
+using rctest::runCompiler;
+using rctest::RunResult;
+using std::filesystem::path;
 
 struct BadScript {
   const char* name;
@@ -52,53 +51,28 @@ const BadScript kBadScripts[] = {
     {"dialogex", "1 DIALOGEX 0, 0, 10, 10\nBEGIN\nEND\n", 1, "DIALOGEX resources are not supported"},
 };
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-struct RunResult {
-  int status;
-  std::string errors;
-};
-
-RunResult runCompiler(const fs::path& script, const fs::path& output) {
-  fs::path errors = output;
-  errors.replace_extension(".err");
-  std::string command = std::string("'") + DLGRC_PATH + "' -I '" + RC_FIXTURE_DIR + "' -o '" + output.string() + "' '" +
-                        script.string() + "' 2> '" + errors.string() + "'";
-  int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(errors)};
-}
-
-fs::path scratchFile(const std::string& name) {
-  fs::path dir = fs::path(RC_SCRATCH_DIR) / "errors";
-  fs::create_directories(dir);
-  return dir / name;
-}
+path scratchFile(const std::string& name) { return rctest::scratchFile("errors", name); }
 
 TEST(CompilerErrors, BadScriptsReportFileLineAndCause) {
   for (const BadScript& bad : kBadScripts) {
     SCOPED_TRACE(bad.name);
-    fs::path script = scratchFile(std::string(bad.name) + ".rc");
-    fs::path output = scratchFile(std::string(bad.name) + ".cpp");
+    path script = scratchFile(std::string(bad.name) + ".rc");
+    path output = scratchFile(std::string(bad.name) + ".cpp");
     std::ofstream(script) << bad.script;
-    fs::remove(output);
+    std::filesystem::remove(output);
     RunResult result = runCompiler(script, output);
     EXPECT_EQ(result.status, 1);
     std::string prefix = script.string() + ":" + std::to_string(bad.line) + ": error: ";
     EXPECT_EQ(result.errors.rfind(prefix, 0), 0u) << result.errors;
     EXPECT_NE(result.errors.find(bad.message), std::string::npos) << result.errors;
-    EXPECT_FALSE(fs::exists(output));
+    EXPECT_FALSE(std::filesystem::exists(output));
   }
 }
 
 TEST(CompilerErrors, ErrorInAnIncludedHeaderNamesTheHeader) {
-  fs::path header = scratchFile("broken_ids.h");
+  path header = scratchFile("broken_ids.h");
   std::ofstream(header) << "#define IDD_A 1\n\n#defne IDD_B 2\n";
-  fs::path script = scratchFile("includes_broken.rc");
+  path script = scratchFile("includes_broken.rc");
   std::ofstream(script) << "#include \"broken_ids.h\"\n";
   RunResult result = runCompiler(script, scratchFile("includes_broken.cpp"));
   EXPECT_EQ(result.status, 1);
@@ -107,17 +81,17 @@ TEST(CompilerErrors, ErrorInAnIncludedHeaderNamesTheHeader) {
 }
 
 TEST(CompilerErrors, GoodScriptWritesSourceAndDependencies) {
-  fs::path script = scratchFile("good.rc");
+  path script = scratchFile("good.rc");
   std::ofstream(script) << "#define IDM 7\nIDM MENU { MENUITEM \"a\", 1 }\nX BITMAP \"tiny24.bmp\"\n";
-  fs::path output = scratchFile("good.cpp");
-  fs::path depfile = scratchFile("good.d");
+  path output = scratchFile("good.cpp");
+  path depfile = scratchFile("good.d");
   std::string command = std::string("'") + DLGRC_PATH + "' -I '" + RC_FIXTURE_DIR + "' -o '" + output.string() +
                         "' --depfile '" + depfile.string() + "' '" + script.string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  std::string source = readFile(output);
+  std::string source = readText(output);
   EXPECT_NE(source.find("{4, 7, nullptr, 1033,"), std::string::npos) << source;
   EXPECT_NE(source.find("{2, 0, \"X\", 1033,"), std::string::npos) << source;
-  std::string deps = readFile(depfile);
+  std::string deps = readText(depfile);
   EXPECT_NE(deps.find(script.string()), std::string::npos) << deps;
   EXPECT_NE(deps.find("tiny24.bmp"), std::string::npos) << deps;
 }
