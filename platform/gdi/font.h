@@ -1,5 +1,7 @@
 // Fonts: a FreeType face that fontconfig finds, sized for a point size and
-// DPI, with its glyphs rendered once and kept.
+// DPI, with its glyphs rendered once and kept. What a start-up would find
+// and render is kept in a per-user cache file (font_cache.h), so a program
+// usually starts without reading fontconfig's configuration or FreeType.
 //
 // Text is Windows-1252 bytes; glyphs are cached per byte. "MS Sans Serif",
 // "MS Shell Dlg" and any face fontconfig does not know are drawn with the
@@ -12,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,8 +35,39 @@ struct Glyph {
   // pen is corrected between neighbours so spacing stays even.
   int lsbDelta = 0;
   int rsbDelta = 0;
-  std::vector<uint8_t> coverage;  // width * height, row by row
+  // width * height, row by row; owned by the font (or the cache file it
+  // was read from) and valid as long as the font.
+  std::span<const uint8_t> coverage;
 };
+
+// What a font is made of once its face has been found, sized and rendered;
+// the font cache stores exactly this.
+struct FontMetrics {
+  int height = 0;
+  int ascent = 0;
+  int underlineOffset = 1;
+  int underlineThickness = 1;
+  Size baseUnits;
+};
+
+struct FontData {
+  FontData() = default;
+  FontData(FontData&&) = default;
+  FontData& operator=(FontData&&) = default;
+  // A copy would leave the glyphs pointing into the original's coverage.
+  FontData(const FontData&) = delete;
+  FontData& operator=(const FontData&) = delete;
+
+  FontMetrics metrics;
+  std::array<Glyph, 256> glyphs;
+  // The coverage the glyphs point into when they were rendered here.
+  std::vector<uint8_t> coverage;
+  // The font file drawn from (empty when fontconfig found none).
+  std::string file;
+};
+
+// Where a font came from: the per-user cache, or fontconfig and FreeType.
+enum class FontOrigin { Cache, Rendered };
 
 class Font {
  public:
@@ -53,12 +87,12 @@ class Font {
   FontWeight weight() const { return weight_; }
 
   // Cell height (tmHeight), ascent and descent in pixels; ascent + descent == height.
-  int height() const { return height_; }
-  int ascent() const { return ascent_; }
-  int descent() const { return height_ - ascent_; }
+  int height() const { return data_.metrics.height; }
+  int ascent() const { return data_.metrics.ascent; }
+  int descent() const { return height() - ascent(); }
   // Where the mnemonic underline goes: rows below the baseline, and its thickness.
-  int underlineOffset() const { return underlineOffset_; }
-  int underlineThickness() const { return underlineThickness_; }
+  int underlineOffset() const { return data_.metrics.underlineOffset; }
+  int underlineThickness() const { return data_.metrics.underlineThickness; }
 
   int charWidth(unsigned char c) const { return glyph(c).advance; }
   // The pen correction (-1, 0 or 1 pixel) between two neighbouring characters.
@@ -68,29 +102,28 @@ class Font {
   int textWidth(std::string_view text) const;
   // Average width of "A".."Z""a".."z" (rounded) and the cell height, or the
   // original's 6 x 13 (scaled) for "MS Sans Serif" / "MS Shell Dlg".
-  Size dialogBaseUnits() const { return baseUnits_; }
+  Size dialogBaseUnits() const { return data_.metrics.baseUnits; }
 
   const Glyph& glyph(unsigned char c) const;
 
+  FontOrigin origin() const { return origin_; }
+  const std::string& file() const { return data_.file; }
+
  private:
-  struct Loader;
-  friend struct Loader;
-  Font(std::string_view face, int pointSize, int dpi, FontWeight weight);
+  Font(std::string_view face, int pointSize, int dpi, FontWeight weight, FontData data, FontOrigin origin);
 
   std::string faceName_;
   int pointSize_ = 8;
   int dpi_ = 96;
   FontWeight weight_ = FontWeight::Normal;
-  int height_ = 0;
-  int ascent_ = 0;
-  int underlineOffset_ = 1;
-  int underlineThickness_ = 1;
-  Size baseUnits_;
-  std::array<Glyph, 256> glyphs_;
+  FontData data_;
+  FontOrigin origin_ = FontOrigin::Rendered;
 };
 
-// Closes every cached font and FreeType/fontconfig; runs at exit by itself,
-// callable earlier by tests. Fonts obtained before are invalid afterwards.
+// Closes every cached font, the font cache file and FreeType/fontconfig;
+// runs at exit by itself, callable earlier by tests (the next font then
+// looks at the cache file and the configuration afresh). Fonts obtained
+// before are invalid afterwards.
 void releaseFonts();
 
 }  // namespace layer
