@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,16 +21,22 @@ struct Connection {
   pid_t peerPid = 0;
   std::string label;  // who is at the other end, for log lines
   std::vector<unsigned char> input;
+  size_t inputStart = 0;              // what of `input` was handled already
+  std::vector<unsigned char> output;  // what the socket did not take yet
+  size_t outputStart = 0;
   bool closed = false;
 };
 
 namespace {
 
-// How long a write may wait for a peer that stopped reading before the
-// connection is given up (a live peer reads as soon as it waits).
-constexpr int kWriteTimeoutMs = 5000;
-// Bytes taken from a socket per read call.
+// Bytes taken from a socket per round of the loop: a peer that writes
+// without pause gets its turn and then waits for the others'.
 constexpr size_t kReadChunk = 64 * 1024;
+// How long the listening socket rests at the descriptor limit before accept
+// is tried again (a connection that closes ends the rest at once).
+constexpr int kAcceptRetryMs = 250;
+// Buffers that grew beyond this are given back once they are empty again.
+constexpr size_t kKeptBufferBytes = 2 * kReadChunk;
 
 using Clock = std::chrono::steady_clock;
 
@@ -38,9 +45,15 @@ int remainingMs(Clock::time_point deadline) {
   return left < 0 ? 0 : static_cast<int>(left);
 }
 
-}  // namespace
+size_t unread(const Connection& connection) { return connection.output.size() - connection.outputStart; }
 
-void logDesktop(const std::string& line) { std::fprintf(stderr, "desktop: %s\n", line.c_str()); }
+void releaseIfLarge(std::vector<unsigned char>& buffer) {
+  if (buffer.capacity() > kKeptBufferBytes) std::vector<unsigned char>().swap(buffer);
+}
+
+bool descriptorsUsedUp(int error) { return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM; }
+
+}  // namespace
 
 Endpoint::~Endpoint() { shutDown(); }
 
@@ -50,34 +63,81 @@ bool Endpoint::listen(const std::string& socketPath, RequestServer& server, std:
   socketPath_ = socketPath;
   server_ = &server;
   listenWatch_ = watchFd(listenFd_, POLLIN, [this](short) { acceptPeers(); });
+  acceptRetryFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  if (acceptRetryFd_ >= 0) {
+    acceptRetryWatch_ = watchFd(acceptRetryFd_, POLLIN, [this](short) {
+      uint64_t expirations = 0;
+      (void)!read(acceptRetryFd_, &expirations, sizeof expirations);
+      resumeAccepting();
+    });
+  }
   return true;
 }
 
 void Endpoint::shutDown() {
   auto connections = all_;
   for (auto& connection : connections) closeConnection(connection);
+  if (acceptRetryFd_ >= 0) {
+    unwatchFd(acceptRetryWatch_);
+    close(acceptRetryFd_);
+    acceptRetryFd_ = -1;
+  }
   if (listenFd_ >= 0) {
     unwatchFd(listenWatch_);
     close(listenFd_);
     unlink(socketPath_.c_str());
     listenFd_ = -1;
   }
+  acceptPaused_ = false;
 }
 
 void Endpoint::acceptPeers() {
   for (;;) {
     int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;  // EAGAIN: nothing more waiting
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      // The connection stays in the backlog; polling the socket again now
+      // would only report it again, at once and for ever.
+      if (descriptorsUsedUp(errno)) pauseAccepting();
+      return;  // EAGAIN: nothing more waiting
+    }
+    limitReported_ = false;
     uid_t uid = 0;
     pid_t pid = 0;
     if (!peerCredentials(fd, uid, pid) || uid != getuid()) {
-      logDesktop("refused a connection from uid " + std::to_string(uid) + " (pid " + std::to_string(pid) +
-                 "): the desktop belongs to uid " + std::to_string(getuid()));
+      peerLog().write(pid, "refused a connection from uid " + std::to_string(uid) + " (pid " + std::to_string(pid) +
+                               "): the desktop belongs to uid " + std::to_string(getuid()));
       close(fd);
       continue;
     }
     adopt(fd, pid, "pid " + std::to_string(pid));
   }
+}
+
+void Endpoint::pauseAccepting() {
+  if (acceptPaused_ || listenFd_ < 0) return;
+  acceptPaused_ = true;
+  setWatchEvents(listenWatch_, 0);
+  if (acceptRetryFd_ >= 0) {
+    itimerspec once{};
+    once.it_value.tv_sec = kAcceptRetryMs / 1000;
+    once.it_value.tv_nsec = static_cast<long>(kAcceptRetryMs % 1000) * 1000000L;
+    timerfd_settime(acceptRetryFd_, 0, &once, nullptr);
+  }
+  if (!limitReported_) {
+    logDesktop("this process is out of descriptors: new connections wait until one is free");
+    limitReported_ = true;
+  }
+}
+
+void Endpoint::resumeAccepting() {
+  if (!acceptPaused_) return;
+  acceptPaused_ = false;
+  if (acceptRetryFd_ >= 0) {
+    const itimerspec off{};
+    timerfd_settime(acceptRetryFd_, 0, &off, nullptr);
+  }
+  setWatchEvents(listenWatch_, POLLIN);
 }
 
 std::shared_ptr<Connection> Endpoint::adopt(int fd, pid_t peerPid, const std::string& label) {
@@ -86,26 +146,28 @@ std::shared_ptr<Connection> Endpoint::adopt(int fd, pid_t peerPid, const std::st
   connection->peerPid = peerPid;
   connection->label = label;
   std::weak_ptr<Connection> weak = connection;
-  connection->watch = watchFd(fd, POLLIN, [this, weak](short) {
-    if (auto alive = weak.lock()) readFrom(alive);
+  connection->watch = watchFd(fd, POLLIN, [this, weak](short revents) {
+    auto alive = weak.lock();
+    if (alive && (revents & POLLOUT) != 0) flushOutput(alive);
+    if (alive && !alive->closed && (revents & (POLLIN | POLLHUP | POLLERR)) != 0) readFrom(alive);
   });
   all_.push_back(connection);
   return connection;
 }
 
-std::shared_ptr<Connection> Endpoint::connectTo(const std::string& peerPath, pid_t peerPid) {
+std::shared_ptr<Connection> Endpoint::connectTo(const std::string& peerPath, pid_t peerPid, int timeoutMs) {
   auto cached = outgoing_.find(peerPath);
   if (cached != outgoing_.end()) {
     if (!cached->second->closed && (peerPid == 0 || cached->second->peerPid == peerPid)) return cached->second;
     closeConnection(cached->second);
   }
-  int fd = layer::desktop::connectTo(peerPath);
+  int fd = layer::desktop::connectTo(peerPath, timeoutMs);
   if (fd < 0) return nullptr;
   uid_t uid = 0;
   pid_t pid = 0;
   if (!peerCredentials(fd, uid, pid) || uid != getuid() || (peerPid != 0 && pid != peerPid)) {
-    logDesktop("refused to talk to " + peerPath + ": held by uid " + std::to_string(uid) + ", pid " +
-               std::to_string(pid));
+    peerLog().write(pid, "refused to talk to " + peerPath + ": held by uid " + std::to_string(uid) + ", pid " +
+                             std::to_string(pid));
     close(fd);
     return nullptr;
   }
@@ -120,6 +182,12 @@ void Endpoint::closeConnection(std::shared_ptr<Connection> connection) {
   unwatchFd(connection->watch);
   close(connection->fd);
   connection->fd = -1;
+  std::vector<unsigned char>().swap(connection->input);
+  std::vector<unsigned char>().swap(connection->output);
+  connection->inputStart = connection->outputStart = 0;
+  peerLog().finish(connection->peerPid);
+  // A descriptor is free again.
+  resumeAccepting();
   std::erase(all_, connection);
   for (auto it = outgoing_.begin(); it != outgoing_.end(); ++it) {
     if (it->second == connection) {
@@ -140,41 +208,52 @@ void Endpoint::readFrom(const std::shared_ptr<Connection>& connection) {
   // One buffer serves every connection: each chunk is copied out before any
   // frame is handled, so a nested read cannot disturb it.
   static unsigned char chunk[kReadChunk];
-  bool ended = false;
-  while (!connection->closed) {
-    ssize_t n = recv(connection->fd, chunk, sizeof chunk, MSG_DONTWAIT);
-    if (n > 0) {
-      connection->input.insert(connection->input.end(), chunk, chunk + n);
-      if (static_cast<size_t>(n) < sizeof chunk) break;
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    ended = true;  // end of stream, or a reset: the peer is gone
-    break;
-  }
+  ssize_t n;
+  do {
+    n = recv(connection->fd, chunk, sizeof chunk, MSG_DONTWAIT);
+  } while (n < 0 && errno == EINTR);
+  if (n > 0) connection->input.insert(connection->input.end(), chunk, chunk + n);
+  // End of stream, or a reset: the peer is gone.
+  const bool ended = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+  handleInput(connection, ended);
+}
+
+void Endpoint::handleInput(const std::shared_ptr<Connection>& connection, bool ended) {
   // What a peer wrote before it went away still counts (an answer, a post),
   // so the buffer is worked off before the connection is closed. Each frame
   // leaves the buffer before it is handled: handling may wait (a nested
   // send), and the frames behind it are then read from inside.
-  while (!connection->input.empty()) {
+  std::vector<unsigned char>& input = connection->input;
+  while (!connection->closed && connection->inputStart < input.size()) {
     Frame frame;
-    DecodeResult result = decodeFrame(connection->input.data(), connection->input.size(), frame);
+    DecodeResult result =
+        decodeFrame(input.data() + connection->inputStart, input.size() - connection->inputStart, frame);
     if (result.status == DecodeStatus::NeedMore) break;
     if (result.status == DecodeStatus::BadHeader) {
-      logDesktop("dropped the connection with " + connection->label + ": " + result.problem);
-      connection->input.clear();
+      peerLog().write(connection->peerPid, "dropped the connection with " + connection->label + ": " + result.problem);
       ended = true;
       break;
     }
-    connection->input.erase(connection->input.begin(), connection->input.begin() + result.consumed);
+    connection->inputStart += result.consumed;
     if (result.status == DecodeStatus::BadContent) {
-      logDesktop("dropped a frame from " + connection->label + ": " + result.problem);
+      peerLog().write(connection->peerPid, "dropped a frame from " + connection->label + ": " + result.problem);
       continue;
     }
     handleFrame(connection, frame);
   }
-  if (ended) closeConnection(connection);
+  if (ended) {
+    closeConnection(connection);
+    return;
+  }
+  // Handled bytes go; a large buffer is given back once it is empty.
+  if (connection->inputStart == input.size()) {
+    input.clear();
+    connection->inputStart = 0;
+    releaseIfLarge(input);
+  } else if (connection->inputStart >= kReadChunk) {
+    input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(connection->inputStart));
+    connection->inputStart = 0;
+  }
 }
 
 void Endpoint::handleFrame(const std::shared_ptr<Connection>& connection, const Frame& frame) {
@@ -186,7 +265,7 @@ void Endpoint::handleFrame(const std::shared_ptr<Connection>& connection, const 
         return;
       }
     }
-    logDesktop("dropped an answer from " + connection->label + " that nobody waits for");
+    peerLog().write(connection->peerPid, "dropped an answer from " + connection->label + " that nobody waits for");
     return;
   }
   ReplyTarget target{connection, frame.sequence};
@@ -201,10 +280,44 @@ void Endpoint::handleFrame(const std::shared_ptr<Connection>& connection, const 
 
 bool Endpoint::writeBytes(const std::shared_ptr<Connection>& connection, const std::vector<unsigned char>& bytes) {
   if (connection->closed) return false;
-  if (writeWithin(connection->fd, bytes.data(), bytes.size(), kWriteTimeoutMs)) return true;
-  logDesktop("lost the connection with " + connection->label + " while writing");
-  closeConnection(connection);
-  return false;
+  size_t taken = 0;
+  // Bytes keep their order: while some wait, new ones wait behind them.
+  if (unread(*connection) == 0) {
+    const ssize_t n = writeAvailable(connection->fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      peerLog().write(connection->peerPid, "lost the connection with " + connection->label + " while writing");
+      closeConnection(connection);
+      return false;
+    }
+    taken = static_cast<size_t>(n);
+    if (taken == bytes.size()) return true;
+  }
+  if (unread(*connection) + (bytes.size() - taken) > kMaxUnreadBytes) {
+    peerLog().write(connection->peerPid, "dropped the connection with " + connection->label + ": it left " +
+                                             std::to_string(unread(*connection)) + " bytes unread");
+    closeConnection(connection);
+    return false;
+  }
+  connection->output.insert(connection->output.end(), bytes.begin() + static_cast<std::ptrdiff_t>(taken), bytes.end());
+  setWatchEvents(connection->watch, POLLIN | POLLOUT);
+  return true;
+}
+
+void Endpoint::flushOutput(const std::shared_ptr<Connection>& connection) {
+  if (connection->closed) return;
+  const ssize_t n =
+      writeAvailable(connection->fd, connection->output.data() + connection->outputStart, unread(*connection));
+  if (n < 0) {
+    peerLog().write(connection->peerPid, "lost the connection with " + connection->label + " while writing");
+    closeConnection(connection);
+    return;
+  }
+  connection->outputStart += static_cast<size_t>(n);
+  if (unread(*connection) > 0) return;
+  connection->output.clear();
+  connection->outputStart = 0;
+  releaseIfLarge(connection->output);
+  setWatchEvents(connection->watch, POLLIN);
 }
 
 bool Endpoint::writeFrame(const std::shared_ptr<Connection>& connection, const Frame& frame) {
@@ -212,7 +325,8 @@ bool Endpoint::writeFrame(const std::shared_ptr<Connection>& connection, const F
 }
 
 CallOutcome Endpoint::call(const std::string& peerPath, pid_t peerPid, Frame request, Frame& reply, int timeoutMs) {
-  auto connection = connectTo(peerPath, peerPid);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  auto connection = connectTo(peerPath, peerPid, timeoutMs);
   if (!connection) return CallOutcome::Unreachable;
   request.sequence = nextSequence_++;
   if (nextSequence_ == 0) nextSequence_ = 1;
@@ -220,7 +334,6 @@ CallOutcome Endpoint::call(const std::string& peerPath, pid_t peerPid, Frame req
   waiter.connection = connection.get();
   waiter.sequence = request.sequence;
   waiters_.push_back(&waiter);
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
   bool timedOut = false;
   if (!writeFrame(connection, request)) {
     waiter.done = waiter.gone = true;
@@ -241,7 +354,7 @@ CallOutcome Endpoint::call(const std::string& peerPath, pid_t peerPid, Frame req
 }
 
 bool Endpoint::sendOneWay(const std::string& peerPath, pid_t peerPid, Frame frame) {
-  auto connection = connectTo(peerPath, peerPid);
+  auto connection = connectTo(peerPath, peerPid, kConnectTimeoutMs);
   if (!connection) return false;
   frame.sequence = nextSequence_++;
   if (nextSequence_ == 0) nextSequence_ = 1;
@@ -261,8 +374,14 @@ void Endpoint::answer(const ReplyTarget& target, Frame reply) {
   writeFrame(connection, reply);
 }
 
+void Endpoint::logAboutRequester(const ReplyTarget& from, const std::string& line) {
+  auto connection = from.connection.lock();
+  const pid_t pid = connection ? connection->peerPid : 0;
+  peerLog().write(pid, line + " (from " + (connection ? connection->label : std::string("a closed connection")) + ")");
+}
+
 bool Endpoint::sendRawForTest(const std::string& peerPath, const std::vector<unsigned char>& bytes) {
-  auto connection = connectTo(peerPath, 0);
+  auto connection = connectTo(peerPath, 0, kConnectTimeoutMs);
   return connection && writeBytes(connection, bytes);
 }
 

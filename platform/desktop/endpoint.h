@@ -5,6 +5,11 @@
 // process waits (in its message loop or inside a call of its own), which is
 // what makes nested replies work. Every peer's uid is checked with
 // SO_PEERCRED when a connection is made, in either direction.
+//
+// No peer can hold the loop: each round reads a bounded amount from one
+// connection; what a peer does not read yet waits in a bounded buffer of its
+// connection (a peer that lets it fill is dropped); and at the descriptor
+// limit the listening socket rests until a descriptor is free.
 #pragma once
 
 #include <sys/types.h>
@@ -16,6 +21,7 @@
 
 #include "base/event_loop.h"
 #include "desktop/frame.h"
+#include "desktop/peer_log.h"
 
 namespace layer::desktop {
 
@@ -59,7 +65,8 @@ class Endpoint {
 
   // Sends a request to the endpoint at `peerPath`, held by `peerPid` (0: any
   // process of this user), and waits for its answer while serving others.
-  // `timeoutMs` < 0 waits as long as the peer lives.
+  // `timeoutMs` < 0 waits as long as the peer lives; the time covers the
+  // connect too.
   CallOutcome call(const std::string& peerPath, pid_t peerPid, Frame request, Frame& reply, int timeoutMs);
 
   // A frame that needs no answer (a post). False when it could not be written.
@@ -73,6 +80,12 @@ class Endpoint {
   // Answers a request served earlier.
   void answer(const ReplyTarget& target, Frame reply);
 
+  // A line about the peer that made a request, through the peer log.
+  static void logAboutRequester(const ReplyTarget& from, const std::string& line);
+
+  // The most that may wait unread for one peer before its connection is dropped.
+  static constexpr size_t kMaxUnreadBytes = 1024 * 1024;
+
   // Writes raw bytes to a peer, as a broken or hostile peer would (tests).
   bool sendRawForTest(const std::string& peerPath, const std::vector<unsigned char>& bytes);
 
@@ -85,10 +98,14 @@ class Endpoint {
     Frame reply;
   };
 
-  std::shared_ptr<Connection> connectTo(const std::string& peerPath, pid_t peerPid);
+  std::shared_ptr<Connection> connectTo(const std::string& peerPath, pid_t peerPid, int timeoutMs);
   std::shared_ptr<Connection> adopt(int fd, pid_t peerPid, const std::string& label);
   void acceptPeers();
+  void pauseAccepting();
+  void resumeAccepting();
   void readFrom(const std::shared_ptr<Connection>& connection);
+  void handleInput(const std::shared_ptr<Connection>& connection, bool ended);
+  void flushOutput(const std::shared_ptr<Connection>& connection);
   void handleFrame(const std::shared_ptr<Connection>& connection, const Frame& frame);
   bool writeFrame(const std::shared_ptr<Connection>& connection, const Frame& frame);
   bool writeBytes(const std::shared_ptr<Connection>& connection, const std::vector<unsigned char>& bytes);
@@ -97,6 +114,12 @@ class Endpoint {
 
   int listenFd_ = -1;
   WatchId listenWatch_ = 0;
+  // At the descriptor limit accept cannot succeed: the listening socket is
+  // left out of the poll until a connection closes or this timer fires.
+  int acceptRetryFd_ = -1;
+  WatchId acceptRetryWatch_ = 0;
+  bool acceptPaused_ = false;
+  bool limitReported_ = false;
   std::string socketPath_;
   RequestServer* server_ = nullptr;
   uint32_t nextSequence_ = 1;
@@ -104,8 +127,5 @@ class Endpoint {
   std::vector<std::shared_ptr<Connection>> all_;
   std::vector<Waiter*> waiters_;
 };
-
-// One line on standard error, prefixed so that it is clear where it comes from.
-void logDesktop(const std::string& line);
 
 }  // namespace layer::desktop

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -46,16 +47,25 @@ int listenAt(const std::string& path, std::string& error) {
   return fd;
 }
 
-int connectTo(const std::string& path) {
+int connectTo(const std::string& path, int timeoutMs) {
   sockaddr_un address;
   if (!fillAddress(path, address)) return -1;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
-  int rc;
-  do {
+  // A Unix socket's connect waits for room in the listener's backlog for as
+  // long as the send time-out allows (then it fails with EAGAIN); without one
+  // it would wait for good on a listener that stopped accepting.
+  const int waitMs = timeoutMs < 0 ? kConnectTimeoutMs : timeoutMs;
+  timeval limit{waitMs / 1000, (waitMs % 1000) * 1000};
+  if (waitMs == 0) limit.tv_usec = 1;  // zero would mean no limit
+  int rc = setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  while (rc == 0) {
     rc = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) != 0) {
+    if (rc == 0 || errno != EINTR) break;
+  }
+  const timeval none{0, 0};
+  if (rc != 0 || setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none) != 0 ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) != 0) {
     close(fd);
     return -1;
   }
@@ -91,6 +101,21 @@ bool writeWithin(int fd, const unsigned char* data, size_t size, int timeoutMs) 
     return false;
   }
   return true;
+}
+
+ssize_t writeAvailable(int fd, const unsigned char* data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = send(fd, data + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    return -1;
+  }
+  return static_cast<ssize_t>(done);
 }
 
 }  // namespace layer::desktop

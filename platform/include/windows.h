@@ -758,9 +758,12 @@ int WINAPIV wsprintfA(LPSTR buffer, LPCSTR format, ...);
 #define ERROR_INVALID_PARAMETER 87L
 #define ERROR_MOD_NOT_FOUND 126L
 #define ERROR_PROC_NOT_FOUND 127L
+#define ERROR_STACK_OVERFLOW 1001L
 #define ERROR_CLASS_ALREADY_EXISTS 1410L
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
 #define ERROR_RESOURCE_NOT_FOUND 1814L
+#define ERROR_NOT_ENOUGH_QUOTA 1816L
+#define ERROR_TIMEOUT 1460L
 
 /* The program's entry point, called by the layer's start-up. */
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nShowCmd);
