@@ -1,8 +1,11 @@
 #include "dlgclient.h"
 
+#include <limits.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include "desktop/desktop.h"
@@ -97,10 +100,13 @@ bool Client::failNoAnswer() {
 }
 
 bool Client::readText(HWND hwnd, std::string& text) {
-  std::vector<char> buffer(kTextBufferSize, '\0');
+  // Left unfilled: the answer writes the text and its NUL, and zeroing 64 kB
+  // for every read was a good part of a short dlgctl run.
+  std::unique_ptr<char[]> buffer(new char[kTextBufferSize]);
+  buffer[0] = '\0';
   LRESULT ignored = 0;
-  if (!sendTo(hwnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), ignored)) return false;
-  text = layer::utf8FromCp1252(buffer.data());
+  if (!sendTo(hwnd, WM_GETTEXT, kTextBufferSize, reinterpret_cast<LPARAM>(buffer.get()), ignored)) return false;
+  text = layer::utf8FromCp1252(buffer.get());
   return true;
 }
 
@@ -276,10 +282,15 @@ bool Client::pressOk(const std::optional<std::string>& ownerCaption) {
 }
 
 bool Client::saveShot(const std::string& caption, const std::string& pngPath) {
+  if (pngPath.empty()) return fail("no file to save " + quoted(caption) + " to");
   HWND window = nullptr;
   if (!findWindow(caption, window)) return false;
-  if (!desktop::saveRemoteWindowPng(window, pngPath))
-    return fail("could not save " + quoted(caption) + " to " + pngPath);
+  // The program writes the file from its own working directory: a relative
+  // name is made absolute here, where the caller meant it.
+  std::string path = pngPath;
+  char cwd[PATH_MAX];
+  if (path[0] != '/' && getcwd(cwd, sizeof cwd) != nullptr) path = std::string(cwd) + "/" + path;
+  if (!desktop::saveRemoteWindowPng(window, path)) return fail("could not save " + quoted(caption) + " to " + path);
   return true;
 }
 

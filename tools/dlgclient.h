@@ -86,6 +86,8 @@ class Client {
   bool waitForMessageBox(const std::optional<std::string>& ownerCaption, MessageBoxInfo& box);
   bool pressOk(const std::optional<std::string>& ownerCaption);
 
+  // Saves the window's pixels as PNG at `pngPath`, absolute or relative to
+  // this process's current directory (not the program's).
   bool saveShot(const std::string& caption, const std::string& pngPath);
   bool hover(const std::string& caption, int id);
   bool waitForTooltip(std::string& text);

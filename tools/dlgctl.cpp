@@ -9,7 +9,6 @@
 // for a command line that makes no sense. Only standard C++ here, so that
 // the same source builds on every system the client is built for.
 #include <cstdio>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,19 @@
 namespace {
 
 using dlgctl::CommandLine;
+
+// One line of `in` without its line end; false at the end of the input. A
+// last line without a line end still counts. Read a character at a time, so
+// that a NUL byte in a line cannot cut it short.
+bool readLine(std::FILE* in, std::string& line) {
+  line.clear();
+  int c = 0;
+  while ((c = std::getc(in)) != EOF) {
+    if (c == '\n') return true;
+    line += static_cast<char>(c);
+  }
+  return !line.empty();
+}
 
 int usageError(const std::string& problem) {
   std::fprintf(stderr, "dlgctl: %s\n", problem.c_str());
@@ -64,7 +76,7 @@ int runOne(DesktopSession& desktop, dlgclient::Client& client, const CommandLine
 int runBatch(DesktopSession& desktop, dlgclient::Client& client, const CommandLine& whole) {
   int status = dlgctl::kExitDone;
   std::string text;
-  for (int number = 1; std::getline(std::cin, text); ++number) {
+  for (int number = 1; readLine(stdin, text); ++number) {
     // A file written on Windows ends its lines with "\r\n".
     if (!text.empty() && text.back() == '\r') text.pop_back();
     const std::string prefix = "dlgctl: line " + std::to_string(number) + ": ";

@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 namespace dlgctl {
 
@@ -130,12 +129,8 @@ bool runOk(dlgclient::Client& client, const CommandLine& line) { return client.p
 
 bool runClose(dlgclient::Client& client, const CommandLine& line) { return client.close(line.arguments[0]); }
 
-// The program saves the picture, in its own working directory: a relative
-// name is made absolute here, where the user meant it.
 bool runShot(dlgclient::Client& client, const CommandLine& line) {
-  std::error_code failed;
-  const auto path = std::filesystem::absolute(line.arguments[1], failed);
-  return client.saveShot(line.arguments[0], failed ? line.arguments[1] : path.string());
+  return client.saveShot(line.arguments[0], line.arguments[1]);
 }
 
 bool runHover(dlgclient::Client& client, const CommandLine& line) { return client.hover(line.arguments[0], line.id); }

@@ -42,7 +42,26 @@ std::string readAll(int fd) {
 struct Input {
   std::string stdinText;         // all of standard input (then end of file)
   std::vector<std::string> env;  // "NAME=value" set on top of this process's own
+  std::string directory;         // where it runs; empty: where the test runs
 };
+
+Input withStdin(const std::string& text) {
+  Input input;
+  input.stdinText = text;
+  return input;
+}
+
+Input withEnv(const std::string& setting) {
+  Input input;
+  input.env.push_back(setting);
+  return input;
+}
+
+Input inDirectory(const std::string& directory) {
+  Input input;
+  input.directory = directory;
+  return input;
+}
 
 // Runs bin/dlgctl with `args` on this case's desktop (inherited environment).
 Outcome dlgctl(const std::vector<std::string>& args, const Input& input = {}) {
@@ -59,6 +78,7 @@ Outcome dlgctl(const std::vector<std::string>& args, const Input& input = {}) {
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
+    if (!input.directory.empty() && chdir(input.directory.c_str()) != 0) _exit(126);
     for (const auto& setting : input.env) {
       const size_t equals = setting.find('=');
       setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
@@ -92,7 +112,7 @@ Outcome dlgctl(const std::vector<std::string>& args, const Input& input = {}) {
 
 // A desktop directory that cannot be used: what a command line that needs
 // no desktop must get by with.
-const Input kNoDesktop{"", {"DLG_DESKTOP=not/an/absolute/path"}};
+const Input kNoDesktop = withEnv("DLG_DESKTOP=not/an/absolute/path");
 
 TEST(DlgctlCommandLineTest, HelpAndVersionNeedNoDesktop) {
   // The desktop is unusable indeed: a command that needs it fails.
@@ -170,7 +190,7 @@ TEST(DlgctlCommandLineTest, ArgumentMistakesNameTheWordAndWhy) {
 
 TEST(DlgctlCommandLineTest, WindowsSaysSoWhenThereAreNone) {
   TempDesktop empty;
-  Outcome listed = dlgctl({"windows"}, {"", {"DLG_DESKTOP=" + empty.path()}});
+  Outcome listed = dlgctl({"windows"}, withEnv("DLG_DESKTOP=" + empty.path()));
   EXPECT_EQ(listed.status, 0);
   EXPECT_EQ(listed.out, "");
   EXPECT_EQ(listed.err, "dlgctl: no windows on the desktop\n");
@@ -308,8 +328,8 @@ TEST_F(DlgctlTest, ControlsListsALongAndDeepWindowWhole) {
 }
 
 // A batch answers each command on its own line; commands without an answer
-// print nothing. Lines are quoted as a shell quotes; comments, blank lines
-// and Windows line ends are taken in stride.
+// print nothing. Lines are quoted as a shell quotes; comments, blank lines,
+// Windows line ends and a last line without one are taken in stride.
 TEST_F(DlgctlTest, BatchRunsEveryLineAndQuotesLikeAShell) {
   const std::string input =
       "# the peer's caption has a space in it\n"
@@ -318,8 +338,8 @@ TEST_F(DlgctlTest, BatchRunsEveryLineAndQuotesLikeAShell) {
       "get 'Peer \xC3\xA8' 100\r\n"
       "check Peer\\ \xC3\xA8 101 1\n"
       "check \"Peer \xC3\xA8\" 101\n"
-      "  get  \"Peer \xC3\xA8\"   0x64  \n";
-  Outcome batch = dlgctl({"-"}, {input, {}});
+      "  get  \"Peer \xC3\xA8\"   0x64  ";  // the last line may lack its line end
+  Outcome batch = dlgctl({"-"}, withStdin(input));
   EXPECT_EQ(batch.status, 0) << batch.err;
   EXPECT_EQ(batch.out, "say \"hi\"\n1\nsay \"hi\"\n");
   EXPECT_EQ(batch.err, "");
@@ -345,7 +365,7 @@ TEST_F(DlgctlTest, BatchStopsAtTheFirstFailureUnlessToldToGoOn) {
   };
   for (const Case& c : cases) {
     ASSERT_EQ(dlgctl({"set", caption_, "100", "start"}).status, 0);
-    Outcome batch = dlgctl(c.args, {input, {}});
+    Outcome batch = dlgctl(c.args, withStdin(input));
     EXPECT_EQ(batch.status, 1) << c.args[0];
     EXPECT_EQ(batch.out, c.out) << c.args[0];
     EXPECT_EQ(batch.err, c.err) << c.args[0];
@@ -366,11 +386,11 @@ TEST_F(DlgctlTest, BatchLinesThatMakeNoSenseAreUsageErrors) {
       {"--help\n", "line 2: --help goes on dlgctl's own command line"},
   };
   for (const Case& c : cases) {
-    Outcome stopped = dlgctl({"-"}, {get + c.line + get, {}});
+    Outcome stopped = dlgctl({"-"}, withStdin(get + c.line + get));
     EXPECT_EQ(stopped.status, 2) << c.line;
     EXPECT_EQ(stopped.out, "start\n") << c.line;
     EXPECT_NE(stopped.err.find(c.says), std::string::npos) << stopped.err;
-    Outcome wentOn = dlgctl({"-k", "-"}, {get + c.line + get, {}});
+    Outcome wentOn = dlgctl({"-k", "-"}, withStdin(get + c.line + get));
     EXPECT_EQ(wentOn.status, 2) << c.line;
     EXPECT_EQ(wentOn.out, "start\nstart\n") << c.line;
   }
@@ -388,7 +408,7 @@ TEST_F(DlgctlTest, BatchTimeLimitsComeFromTheRunOrTheLine) {
       {{"-"}, "wait -t 0.3 Nobody\n", "line 1: timed out after 0.3 s"},
   };
   for (const Case& c : cases) {
-    Outcome waited = dlgctl(c.args, {c.line, {}});
+    Outcome waited = dlgctl(c.args, withStdin(c.line));
     EXPECT_EQ(waited.status, 1) << c.line;
     EXPECT_NE(waited.err.find(c.says), std::string::npos) << waited.err;
   }
@@ -404,15 +424,26 @@ TEST_F(DlgctlTest, BusyProgramTimesOutInsteadOfHanging) {
   EXPECT_NE(outcome.err.find("no answer from the program within 0.2 s"), std::string::npos) << outcome.err;
 }
 
+// A relative name is taken from dlgctl's own directory, not the program's.
 TEST_F(DlgctlTest, ShotSavesTheWindowAsPng) {
-  const std::string file = desktopPath() + "/peer.png";
-  ASSERT_EQ(dlgctl({"shot", caption_, file}).status, 0);
-  FILE* png = std::fopen(file.c_str(), "rb");
-  ASSERT_NE(png, nullptr);
-  unsigned char signature[8] = {};
-  EXPECT_EQ(std::fread(signature, 1, sizeof signature, png), sizeof signature);
-  std::fclose(png);
-  EXPECT_EQ(std::memcmp(signature, "\x89PNG\r\n\x1a\n", sizeof signature), 0);
+  struct Case {
+    std::string given;
+    std::string directory;  // where dlgctl runs; empty: where the test runs
+  } cases[] = {
+      {desktopPath() + "/peer.png", ""},
+      {"relative.png", desktopPath()},
+  };
+  for (const Case& c : cases) {
+    const std::string file = c.given[0] == '/' ? c.given : c.directory + "/" + c.given;
+    Outcome shot = dlgctl({"shot", caption_, c.given}, inDirectory(c.directory));
+    ASSERT_EQ(shot.status, 0) << shot.err;
+    FILE* png = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(png, nullptr) << file;
+    unsigned char signature[8] = {};
+    EXPECT_EQ(std::fread(signature, 1, sizeof signature, png), sizeof signature);
+    std::fclose(png);
+    EXPECT_EQ(std::memcmp(signature, "\x89PNG\r\n\x1a\n", sizeof signature), 0) << file;
+  }
 }
 
 // The real programs, once they are built.

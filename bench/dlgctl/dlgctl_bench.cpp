@@ -1,0 +1,180 @@
+// What one dlgctl command costs a script: exec to exit of
+// `dlgctl get "Tarvok 2.1" 1000` against the real calculator, beside
+// /bin/true (the floor of any program a script starts), measured in turns
+// in the same loop so that a busy machine weighs on both alike. Beside them
+// `dlgctl windows`, which only reads the window directory, and one get
+// inside a batch (`dlgctl -` fed many lines), which pays the start once.
+// At the end the medians and the ratio to /bin/true are printed.
+//
+// Run: build/bin/dlgctl_bench (headless; nothing else needed).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kCalculator = "Tarvok 2.1";
+constexpr int kBatchLines = 200;
+
+std::string binaryDirectory() {
+  std::error_code error;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string(".") : self.parent_path().string();
+}
+
+// Runs `argv` with standard input from `inputFd` (or /dev/null) and its
+// output thrown away; gives the wall time from spawn to reap, or a negative
+// number when it did not exit with 0.
+double runTimed(const std::vector<std::string>& words, int inputFd = -1) {
+  std::vector<char*> argv;
+  for (const auto& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (inputFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+// The calculator of the run, on a private desktop, headless.
+class Stage {
+ public:
+  bool setUp() {
+    char pattern[] = "/tmp/dlgctlbench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return false;
+    desktop_ = pattern;
+    setenv("DLG_DESKTOP", desktop_.c_str(), 1);
+    setenv("DLG_DISPLAY", "headless", 1);
+    const std::string tarvok = binaryDirectory() + "/tarvok";
+    char* argv[] = {const_cast<char*>(tarvok.c_str()), nullptr};
+    if (posix_spawn(&calculator_, tarvok.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+    return runTimed({dlgctl(), "wait", kCalculator}) >= 0 &&
+           runTimed({dlgctl(), "set", kCalculator, "1000", "1F"}) >= 0;
+  }
+
+  void tearDown() {
+    if (calculator_ > 0) {
+      kill(calculator_, SIGKILL);
+      waitpid(calculator_, nullptr, 0);
+    }
+    std::error_code ignored;
+    if (!desktop_.empty()) std::filesystem::remove_all(desktop_, ignored);
+  }
+
+  static std::string dlgctl() { return binaryDirectory() + "/dlgctl"; }
+
+ private:
+  std::string desktop_;
+  pid_t calculator_ = 0;
+};
+
+Stage stage;
+
+// Per figure, every sample of the run, for the medians at the end.
+std::map<std::string, std::vector<double>>& samples() {
+  static std::map<std::string, std::vector<double>> all;
+  return all;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Each iteration runs /bin/true, then the command: the iteration's time is
+// the command's, and both go to the medians.
+void measureBesideTrue(benchmark::State& state, const std::string& figure, const std::vector<std::string>& command) {
+  for (auto _ : state) {
+    const double floor = runTimed({"/bin/true"});
+    const double taken = runTimed(command);
+    if (floor < 0 || taken < 0) {
+      state.SkipWithError("a command failed");
+      return;
+    }
+    samples()["/bin/true"].push_back(floor);
+    samples()[figure].push_back(taken);
+    state.SetIterationTime(taken);
+  }
+}
+
+void BM_OneGet(benchmark::State& state) {
+  measureBesideTrue(state, "dlgctl get", {Stage::dlgctl(), "get", kCalculator, "1000"});
+}
+BENCHMARK(BM_OneGet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_Windows(benchmark::State& state) { measureBesideTrue(state, "dlgctl windows", {Stage::dlgctl(), "windows"}); }
+BENCHMARK(BM_Windows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// One batch of kBatchLines gets per iteration; the time is per get.
+void BM_GetInABatch(benchmark::State& state) {
+  std::string lines;
+  for (int i = 0; i < kBatchLines; ++i) lines += "get \"" + std::string(kCalculator) + "\" 1000\n";
+  for (auto _ : state) {
+    int fds[2];
+    if (pipe(fds) != 0 || write(fds[1], lines.data(), lines.size()) != static_cast<ssize_t>(lines.size())) {
+      state.SkipWithError("no pipe for the batch");
+      return;
+    }
+    close(fds[1]);
+    const double taken = runTimed({Stage::dlgctl(), "-"}, fds[0]);
+    close(fds[0]);
+    if (taken < 0) {
+      state.SkipWithError("the batch failed");
+      return;
+    }
+    samples()["one get in a batch"].push_back(taken / kBatchLines);
+    state.SetIterationTime(taken / kBatchLines);
+  }
+}
+BENCHMARK(BM_GetInABatch)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (!stage.setUp()) {
+    std::fprintf(stderr, "dlgctl_bench: the calculator did not come up\n");
+    stage.tearDown();
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  stage.tearDown();
+  const double floor = median(samples()["/bin/true"]);
+  std::printf("\nmedians beside /bin/true %.3f ms:\n", floor * 1e3);
+  for (const auto& [figure, values] : samples()) {
+    if (figure == "/bin/true") continue;
+    std::printf("  %-20s %8.3f ms  ratio %.2f\n", figure.c_str(), median(values) * 1e3,
+                floor > 0 ? median(values) / floor : 0.0);
+  }
+  return 0;
+}
