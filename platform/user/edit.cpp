@@ -16,9 +16,13 @@ namespace layer {
 
 namespace {
 
-// The caret blinks on this timer while the edit has the focus.
+// The caret blinks on this timer while the edit has the focus. This long
+// after the last key or click it rests, shown steadily with no timer left,
+// as desktops' text cursors do, so a program nobody uses is never woken.
 constexpr UINT_PTR kCaretTimerId = 1;
+constexpr UINT_PTR kCaretRestTimerId = 2;
 constexpr UINT kCaretBlinkMs = 530;
+constexpr UINT kCaretRestMs = 10000;
 // Typed bytes below this are control characters and are refused (Tab and
 // Enter belong to the dialog); DEL is no character either.
 constexpr unsigned char kFirstPrintable = 0x20;
@@ -29,10 +33,29 @@ constexpr size_t kPackedPositionMax = 0xFFFF;
 bool isReadOnly(HWND hwnd) { return styleOf(hwnd) & ES_READONLY; }
 
 // Shows the caret at once and restarts its blink, so it never vanishes
-// while someone types or clicks.
+// while someone types or clicks, and puts off its rest.
 void restartBlink(HWND hwnd, EditState& state) {
   state.caretShown = true;
-  if (hasFocus(hwnd)) SetTimer(hwnd, kCaretTimerId, kCaretBlinkMs, nullptr);
+  if (!hasFocus(hwnd)) return;
+  SetTimer(hwnd, kCaretTimerId, kCaretBlinkMs, nullptr);
+  SetTimer(hwnd, kCaretRestTimerId, kCaretRestMs, nullptr);
+}
+
+void stopBlink(HWND hwnd, EditState& state) {
+  KillTimer(hwnd, kCaretTimerId);
+  KillTimer(hwnd, kCaretRestTimerId);
+  state.caretShown = true;
+}
+
+// A key or click that changes nothing still wakes a resting caret.
+void wakeCaret(HWND hwnd, EditState& state) {
+  const bool hidden = !state.caretShown;
+  restartBlink(hwnd, state);
+  if (hidden) repaint(hwnd);
+}
+
+bool isKeyMessage(const MSG* msg) {
+  return msg && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN || msg->message == WM_CHAR);
 }
 
 void caretMoved(HWND hwnd, EditState& state) {
@@ -125,6 +148,7 @@ bool changesText(EditCommand command) {
 void onKeyDown(HWND hwnd, EditState& state, WPARAM virtualKey) {
   const KeyModifiers modifiers{.shift = GetKeyState(VK_SHIFT) < 0, .control = GetKeyState(VK_CONTROL) < 0};
   const EditCommand command = editCommandForKey(static_cast<unsigned>(virtualKey), modifiers);
+  wakeCaret(hwnd, state);
   switch (command) {
     case EditCommand::None: return;
     case EditCommand::Copy: copySelection(state); return;
@@ -143,6 +167,7 @@ void onKeyDown(HWND hwnd, EditState& state, WPARAM virtualKey) {
 
 void onChar(HWND hwnd, EditState& state, WPARAM code) {
   const auto byte = static_cast<unsigned char>(code & 0xFF);
+  wakeCaret(hwnd, state);
   if (byte < kFirstPrintable || byte == kDeleteCharacter) return;
   if (isReadOnly(hwnd)) {
     MessageBeep(0);
@@ -177,17 +202,18 @@ void onFocusChange(HWND hwnd, EditState& state, UINT message) {
   if (message == WM_SETFOCUS) {
     restartBlink(hwnd, state);
   } else {
-    KillTimer(hwnd, kCaretTimerId);
+    stopBlink(hwnd, state);
     state.mouseSelecting = false;
   }
   repaint(hwnd);
   notifyParent(hwnd, message == WM_SETFOCUS ? EN_SETFOCUS : EN_KILLFOCUS);
 }
 
-void onTimer(HWND hwnd, EditState& state) {
-  if (!hasFocus(hwnd)) {
-    KillTimer(hwnd, kCaretTimerId);
-    state.caretShown = true;
+void onTimer(HWND hwnd, EditState& state, UINT_PTR id) {
+  if (!hasFocus(hwnd) || id == kCaretRestTimerId) {
+    const bool hidden = !state.caretShown;
+    stopBlink(hwnd, state);
+    if (hidden) repaint(hwnd);
     return;
   }
   state.caretShown = !state.caretShown;
@@ -272,8 +298,8 @@ std::optional<LRESULT> handleInputMessage(HWND hwnd, EditState& state, UINT mess
     case WM_SETFOCUS:
     case WM_KILLFOCUS: onFocusChange(hwnd, state, message); return 0;
     case WM_TIMER:
-      if (wParam != kCaretTimerId) return std::nullopt;
-      onTimer(hwnd, state);
+      if (wParam != kCaretTimerId && wParam != kCaretRestTimerId) return std::nullopt;
+      onTimer(hwnd, state, wParam);
       return 0;
     default: return std::nullopt;
   }
@@ -289,7 +315,7 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   EditState* state = controlStateOf<EditState>(hwnd);
   if (!state) return DefWindowProcA(hwnd, message, wParam, lParam);
   if (message == WM_NCDESTROY) {
-    KillTimer(hwnd, kCaretTimerId);
+    stopBlink(hwnd, *state);
     detachControlState<EditState>(hwnd);
     return DefWindowProcA(hwnd, message, wParam, lParam);
   }
@@ -302,7 +328,11 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   switch (message) {
     case WM_PAINT: paintEdit(hwnd, *state); return 0;
     case WM_ERASEBKGND: return 1;  // WM_PAINT covers every pixel
-    case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    case WM_GETDLGCODE:
+      // The dialog asks about every key it sees while the edit has the
+      // focus, also those it takes for itself (Enter, Escape): a key all the same.
+      if (isKeyMessage(reinterpret_cast<const MSG*>(lParam))) wakeCaret(hwnd, *state);
+      return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     case WM_SIZE:
       scrollEditToCaret(hwnd, *state);
       repaint(hwnd);

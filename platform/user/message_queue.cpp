@@ -4,7 +4,6 @@
 // and the timers that are due. With nothing to hand out the queue presents
 // the painted damage and sleeps in the event loop's poll() until a
 // descriptor is ready or the next timer is due; it never spins.
-#include <time.h>
 
 #include <deque>
 
@@ -124,12 +123,6 @@ void postMouseMove(const MSG& msg) {
     return;
   }
   fifo.push_back(msg);
-}
-
-uint64_t nowMilliseconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
 }  // namespace layer

@@ -1,6 +1,8 @@
 // Timers. A timer is only a due time: WM_TIMER is made up when the queue has
 // nothing else to hand out, so a slow program gets one WM_TIMER per timer,
 // never a backlog, and the queue sleeps exactly until the next due time.
+#include <time.h>
+
 #include <limits>
 
 #include "user/window_manager.h"
@@ -40,7 +42,18 @@ UINT_PTR freeThreadTimerId() {
   return next++;
 }
 
+// How far tests have moved the clock on.
+uint64_t clockAdvance = 0;
+
 }  // namespace
+
+uint64_t nowMilliseconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u + clockAdvance;
+}
+
+void advanceTimerClockForTesting(uint64_t milliseconds) { clockAdvance += milliseconds; }
 
 int millisecondsToNextTimer() {
   if (timers().empty()) return -1;

@@ -57,8 +57,6 @@ void postToQueue(const MSG& msg);
 void postToQueueFront(const MSG& msg);
 // Posts a WM_MOUSEMOVE, replacing a move to the same window still at the end.
 void postMouseMove(const MSG& msg);
-// Wakes nothing (one thread) but lets the queue know its state changed.
-uint64_t nowMilliseconds();
 
 // ---- Painting (painting.cpp)
 
@@ -75,6 +73,10 @@ void forgetPaintState(Window& window);
 
 // ---- Timers (timers.cpp)
 
+// The clock timers run on: monotonic milliseconds.
+uint64_t nowMilliseconds();
+// Moves that clock forward, so tests can make timers due without waiting.
+void advanceTimerClockForTesting(uint64_t milliseconds);
 // Milliseconds until the next timer is due (0 when one is due), -1 for none.
 int millisecondsToNextTimer();
 // Takes a due timer that the filter accepts and builds its WM_TIMER; with

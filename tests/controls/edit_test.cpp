@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "controls_fixture.h"
+#include "gdi/font.h"
 #include "user/clipboard.h"
+#include "user/window_manager.h"
 
 namespace layer::testing {
 namespace {
@@ -202,6 +205,62 @@ TEST_F(EditTest, CaretBlinksOnlyWhileFocused) {
   EXPECT_FALSE(caretShows());
   SendMessageA(edit, WM_TIMER, kCaretTimer, 0);
   EXPECT_FALSE(caretShows());
+}
+
+// Ten seconds after the last key or click the caret rests: shown steadily,
+// with no timer left to wake the program. The next key or click, even one
+// that changes nothing, sets it blinking again. The timers' clock is moved
+// on rather than waited for.
+TEST_F(EditTest, CaretRestsWithoutInputAndWakesOnTheNextKeyOrClick) {
+  constexpr uint64_t kBlinkMs = 530;
+  constexpr uint64_t kRestMs = 10000;
+  struct Case {
+    const char* what;
+    std::function<void()> wake;
+  };
+  HWND edit = field();
+  const Case cases[] = {
+      {"a character typed", [this] { type("a"); }},
+      {"a key that changes nothing", [this] { tap(VK_SHIFT); }},
+      {"a click",
+       [this, edit] {
+         clickAt(edit, {3, 10});
+       }},
+  };
+  // The caret stands after the text: at the end, once something is typed.
+  auto caretShows = [&] {
+    UpdateWindow(parent_);
+    pump();
+    const Font& font = fontOf(reinterpret_cast<HFONT>(SendMessageA(edit, WM_GETFONT, 0, 0)));
+    const Point caretPixel = onSurface(edit, {3 + font.textWidth(textOf(edit)), 10});
+    return findLocalWindow(parent_)->top->surface.pixel(caretPixel.x, caretPixel.y) == colors::black;
+  };
+  auto after = [&](uint64_t ms) {
+    advanceTimerClockForTesting(ms);
+    pump();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetWindowTextA(edit, "");
+    SetFocus(edit);
+    pump();
+    after(kRestMs - 100);
+    EXPECT_GE(millisecondsToNextTimer(), 0) << "rested too early";
+    after(100);
+    EXPECT_EQ(millisecondsToNextTimer(), -1) << "a timer is still armed after the rest";
+    EXPECT_TRUE(caretShows()) << "a resting caret is shown";
+    after(60000);
+    EXPECT_TRUE(caretShows());
+
+    c.wake();
+    EXPECT_GE(millisecondsToNextTimer(), 0) << "the caret did not wake";
+    EXPECT_TRUE(caretShows());
+    after(kBlinkMs);
+    EXPECT_FALSE(caretShows()) << "the caret does not blink again";
+    after(kBlinkMs);
+    EXPECT_TRUE(caretShows());
+    SetFocus(parent_);
+  }
 }
 
 TEST_F(EditTest, SetSelHandlesMinusOne) {

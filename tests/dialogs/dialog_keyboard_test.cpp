@@ -2,6 +2,7 @@
 // delivered as a display delivers them: Tab order, groups and arrows,
 // Enter and Escape as commands, Space on buttons, mnemonics.
 #include "dialogs_fixture.h"
+#include "user/window_manager.h"
 
 namespace layer::testing {
 namespace {
@@ -162,6 +163,36 @@ INSTANTIATE_TEST_SUITE_P(
         CommandKeyCase{"EscapeInTheForm", IDD_FORM, IDC_CHECK, VK_ESCAPE, "\x1b", IDCANCEL, false},
         CommandKeyCase{"SpaceBelongsToTheFocusedButton", IDD_FORM, IDC_OR, VK_SPACE, " ", IDC_OR, true}),
     [](const ::testing::TestParamInfo<CommandKeyCase>& info) { return std::string(info.param.name); });
+
+// Runs the timers that are due now, and nothing else of the queue.
+void runDueTimers() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
+// Enter goes to the dialog, not the edit, yet it is a key like any other:
+// the edit's resting caret wakes.
+TEST_F(DialogsTest, EnterTakenByTheDialogWakesTheFocusedEditsCaret) {
+  DialogScript script;
+  int armedAfterRest = 0, armedAfterEnter = -1;
+  script.steps = {
+      [&](HWND) {
+        ASSERT_EQ(focusedId(), IDC_NAME);
+        advanceTimerClockForTesting(10000);
+        runDueTimers();
+        armedAfterRest = millisecondsToNextTimer();
+      },
+      [&](HWND dialog) { tap(dialog, VK_RETURN, "\r"); },
+      [&](HWND dialog) {
+        armedAfterEnter = millisecondsToNextTimer();
+        EndDialog(dialog, 1);
+      },
+  };
+  ASSERT_EQ(runDialog(IDD_FORM, nullptr, script), 1);
+  EXPECT_EQ(script.clickedIds(), std::vector<WORD>{IDC_GO});
+  EXPECT_EQ(armedAfterRest, -1) << "the caret did not rest";
+  EXPECT_GE(armedAfterEnter, 0) << "Enter did not wake the caret";
+}
 
 TEST_F(DialogsTest, DefaultIdSetByDmSetDefIdAnswersEnter) {
   DialogScript script;
