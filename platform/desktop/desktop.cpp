@@ -1,10 +1,10 @@
 // Where to start reading the desktop: this file joins the pieces. A process
-// joins the desktop on its first window: it checks the directory
-// (desktop_dir), claims a process slot (process_slots), listens at its
-// endpoint (endpoint, frames in frame.h) and from then on publishes its
-// top-level windows (window_directory). remote_calls.cpp sends to other
-// processes; local_service.cpp answers them.
-#include <time.h>
+// joins the desktop on its first window: it opens and checks the directory
+// (desktop_dir), maps the desktop's shared table (desktop_table), claims a
+// process slot in it (process_slots), listens at its endpoint (endpoint,
+// frames in frame.h) and from then on publishes its top-level windows in
+// the table (window_directory). remote_calls.cpp sends to other processes;
+// local_service.cpp answers them.
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,12 +24,6 @@ constexpr uint32_t kWindowNumberBits = 20;
 constexpr uint32_t kLastWindowNumber = (1u << kWindowNumberBits) - 1;
 constexpr const char* kDialogClass = "#32770";
 
-uint64_t nowNanoseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
-}
-
 bool equalsIgnoringCase(const std::string& a, const char* b) {
   size_t i = 0;
   for (; i < a.size() && b[i] != '\0'; ++i) {
@@ -48,15 +42,24 @@ void disconnectAtExit() {
 }
 
 bool joinDesktop(DesktopState& state, std::string& error) {
-  if (!state.directory.open(resolveDesktopPath(), error)) return false;
-  state.slot = claimSlot(state.directory, error);
-  if (state.slot == 0 || !state.endpoint.listen(endpointPath(state.directory, state.slot), localService(), error)) {
-    if (state.slot != 0) releaseSlot(state.directory, state.slot);
-    state.slot = 0;
-    state.directory.close();
-    return false;
+  DesktopDirectory& directory = state.directory;
+  if (!directory.open(resolveDesktopPath(), error)) return false;
+  if (state.table.map(directory.desktopTableFd(), TableAccess::ReadWrite, directory.shownPath(kDesktopTableName),
+                      error)) {
+    state.slot = claimSlot(state.table, directory, error);
   }
-  return true;
+  if (state.slot != 0 && state.endpoint.listen(endpointPath(directory, state.slot), localService(), error)) return true;
+  if (state.slot != 0) releaseSlot(state.table, directory, state.slot);
+  state.slot = 0;
+  state.table.unmap();
+  directory.close();
+  return false;
+}
+
+// The local order of windows for a process without a desktop.
+uint64_t nextLocalCreation() {
+  static uint64_t next = 1;
+  return next++;
 }
 
 }  // namespace
@@ -89,10 +92,12 @@ void disconnect() {
   state.attempted = false;
   if (!state.connected) return;
   state.connected = false;
-  for (auto& [hwnd, stored] : state.published) removeWindowEntry(state.directory, hwnd);
   releasePendingMarkers(kReplyNotDelivered);
   state.endpoint.shutDown();
-  releaseSlot(state.directory, state.slot);
+  // Releasing the slot frees every record of this process's windows.
+  releaseSlot(state.table, state.directory, state.slot);
+  for (auto& [hwnd, stored] : state.published) stored.record = kNoRecord;
+  state.table.unmap();
   state.directory.close();
 }
 
@@ -129,10 +134,10 @@ void publishTopLevel(const TopLevelEntry& entry) {
   auto [it, added] = state.published.try_emplace(entry.handle);
   StoredEntry& stored = it->second;
   const bool wasVisible = !added && stored.entry.visible;
-  if (added) stored.created = nowNanoseconds();
+  if (added && !state.connected) stored.created = nextLocalCreation();
   stored.entry = entry;
   stored.entry.pid = getpid();
-  if (state.connected) writeWindowEntry(state.directory, stored);
+  if (state.connected) writeWindowEntry(state.table, stored);
   // A dialog box that shows while the automation client waits for a command
   // to be handled means the command is now waiting for a person: the client
   // must get control back to answer the box.
@@ -143,8 +148,10 @@ void publishTopLevel(const TopLevelEntry& entry) {
 
 void withdrawTopLevel(HWND hwnd) {
   DesktopState& state = desktopState();
-  if (state.published.erase(hwnd) == 0) return;
-  if (state.connected) removeWindowEntry(state.directory, hwnd);
+  auto found = state.published.find(hwnd);
+  if (found == state.published.end()) return;
+  if (state.connected) removeWindowEntry(state.table, found->second);
+  state.published.erase(found);
 }
 
 std::vector<TopLevelEntry> listTopLevel() {
@@ -152,13 +159,14 @@ std::vector<TopLevelEntry> listTopLevel() {
   DesktopState& state = desktopState();
   std::vector<StoredEntry> stored;
   if (state.connected) {
-    stored = listWindowEntries(state.directory);
+    stored = listWindowEntries(state.table);
   } else {
     for (auto& [hwnd, one] : state.published) stored.push_back(one);
     std::sort(stored.begin(), stored.end(),
               [](const StoredEntry& a, const StoredEntry& b) { return a.created < b.created; });
   }
   std::vector<TopLevelEntry> entries;
+  entries.reserve(stored.size());
   for (auto& one : stored) entries.push_back(std::move(one.entry));
   return entries;
 }
@@ -172,21 +180,20 @@ bool lookUpTopLevel(HWND hwnd, TopLevelEntry& entry) {
     return true;
   }
   StoredEntry stored;
-  if (!state.connected || isLocalHandle(hwnd) || !readWindowEntry(state.directory, hwnd, stored)) return false;
+  if (!state.connected || isLocalHandle(hwnd) || !readWindowEntry(state.table, hwnd, stored)) return false;
   entry = stored.entry;
   return true;
 }
 
 pid_t ownerProcess(HWND hwnd) {
   if (isLocalHandle(hwnd)) return getpid();
+  if ((reinterpret_cast<uintptr_t>(hwnd) & kLastWindowNumber) == 0) return 0;
+  return slotHolderOnDesktop(slotOfHandle(reinterpret_cast<uintptr_t>(hwnd)));
+}
+
+pid_t slotHolderOnDesktop(int slot) {
   DesktopState& state = desktopState();
-  ProcessIdentity holder;
-  const int slot = slotOfHandle(reinterpret_cast<uintptr_t>(hwnd));
-  if (!state.connected || (reinterpret_cast<uintptr_t>(hwnd) & kLastWindowNumber) == 0 ||
-      !readLiveSlot(state.directory, slot, holder)) {
-    return 0;
-  }
-  return holder.pid;
+  return state.connected ? slotHolder(state.table, slot) : 0;
 }
 
 UINT registerMessageName(const char* name) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "desktop/file_util.h"
@@ -61,35 +62,45 @@ std::string resolveDesktopPath() {
   return "/tmp/dlgdesktop-" + std::to_string(getuid()) + "-" + display;
 }
 
-bool DesktopDirectory::open(const std::string& path, std::string& error) {
+bool DesktopDirectory::open(const std::string& path, std::string& error) { return openChecked(path, true, error); }
+
+bool DesktopDirectory::openForLooking(const std::string& path, std::string& error) {
+  return openChecked(path, false, error);
+}
+
+bool DesktopDirectory::openChecked(const std::string& path, bool create, std::string& error) {
   close();
   if (path.empty() || path[0] != '/') {
     error = "the desktop directory must be an absolute path, not \"" + path + "\"";
     return false;
   }
   path_ = withoutTrailingSlashes(path);
-  fd_ = openDirectoryAt(AT_FDCWD, path_, path_, error);
-  if (fd_ >= 0) slotsFd_ = openDirectoryAt(fd_, kSlotsName, shownPath(kSlotsName), error);
-  if (slotsFd_ >= 0) windowsFd_ = openDirectoryAt(fd_, kWindowsName, shownPath(kWindowsName), error);
-  if (windowsFd_ >= 0) {
-    slotLockFd_ = openFileAt(fd_, kSlotLockName, O_RDWR | O_CREAT, shownPath(kSlotLockName), error);
+  struct stat info {};
+  if (!create && lstat(path_.c_str(), &info) != 0 && errno == ENOENT) {
+    error = "there is no desktop at " + path_;
+    return false;
   }
-  if (slotLockFd_ >= 0) {
-    atomTableFd_ = openFileAt(fd_, kAtomTableName, O_RDWR | O_CREAT, shownPath(kAtomTableName), error);
+  fd_ = openDirectoryAt(AT_FDCWD, path_, path_, create ? Creation::CreateWhenMissing : Creation::ExistingOnly, error);
+  if (fd_ < 0) return false;
+  const int access = create ? O_RDWR | O_CREAT : O_RDONLY;
+  desktopTableFd_ = openFileAt(fd_, kDesktopTableName, access, shownPath(kDesktopTableName), error);
+  bool ok = desktopTableFd_ >= 0 || (!create && errno == ENOENT);
+  if (ok && create) {
+    atomTableFd_ = openFileAt(fd_, kAtomTableName, access, shownPath(kAtomTableName), error);
+    ok = atomTableFd_ >= 0;
   }
-  if (atomTableFd_ < 0) {
+  if (!ok) {
     close();
     return false;
   }
+  error.clear();
   reachableBase_ = descriptorPath(fd_, path_);
   return true;
 }
 
 void DesktopDirectory::close() {
   closeFd(atomTableFd_);
-  closeFd(slotLockFd_);
-  closeFd(windowsFd_);
-  closeFd(slotsFd_);
+  closeFd(desktopTableFd_);
   closeFd(fd_);
 }
 

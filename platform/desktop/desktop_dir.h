@@ -22,7 +22,7 @@ std::string resolveDesktopPath();
 // than letters, digits, '.', '-' and '_' replaced by '_'; "none" when unset.
 std::string sanitizeDisplayName(const char* display);
 
-// The desktop directory, its subdirectories and its fixed files, held open.
+// The desktop directory and its fixed files, held open.
 class DesktopDirectory {
  public:
   DesktopDirectory() = default;
@@ -33,19 +33,22 @@ class DesktopDirectory {
   // Creates the directory (mode 0700) when missing, with what belongs in
   // it, and checks each piece through its descriptor: the directory is a
   // real directory (not a link, also when the path ends in '/'), owned by
-  // this user, with no permission for group or others; its subdirectories
-  // likewise; its files regular files of this user. On refusal `error` says
+  // this user, with no permission for group or others; its files are
+  // regular files of this user. On refusal `error` says
   // what is wrong and where, in one line, and nothing stays open.
   bool open(const std::string& path, std::string& error);
+  // The same checks for a process that only looks at the desktop: nothing
+  // is created, and the table is opened for reading (it may be missing:
+  // then no window is there). A missing directory is refused, as "no
+  // desktop".
+  bool openForLooking(const std::string& path, std::string& error);
   void close();
 
   bool isOpen() const { return fd_ >= 0; }
   // The path as it was checked (without trailing slashes), for messages.
   const std::string& path() const { return path_; }
   int fd() const { return fd_; }
-  int slotsFd() const { return slotsFd_; }
-  int windowsFd() const { return windowsFd_; }
-  int slotLockFd() const { return slotLockFd_; }
+  int desktopTableFd() const { return desktopTableFd_; }  // -1 when missing (when looking)
   int atomTableFd() const { return atomTableFd_; }
 
   // A path to `name` in this directory that goes through the descriptor,
@@ -58,10 +61,10 @@ class DesktopDirectory {
  private:
   std::string path_;
   std::string reachableBase_;  // "/proc/self/fd/N", or the path without /proc
+  bool openChecked(const std::string& path, bool create, std::string& error);
+
   int fd_ = -1;
-  int slotsFd_ = -1;
-  int windowsFd_ = -1;
-  int slotLockFd_ = -1;
+  int desktopTableFd_ = -1;
   int atomTableFd_ = -1;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "desktop/desktop_dir.h"
+#include "desktop/desktop_table.h"
 #include "desktop/endpoint.h"
 #include "desktop/window_directory.h"
 
@@ -16,6 +17,7 @@ struct DesktopState {
   bool attempted = false;  // ensureConnected ran (it runs once)
   bool connected = false;
   DesktopDirectory directory;  // open while connected
+  DesktopTable table;          // mapped while connected
   int slot = 0;                // 0 without a desktop: handles are then only local
   uint32_t nextWindowNumber = 1;
   Endpoint endpoint;
@@ -29,6 +31,9 @@ DesktopState& desktopState();
 
 // Answers what peers ask of this process's windows.
 RequestServer& localService();
+
+// The process holding a slot of the desktop, 0 when none does (or no desktop).
+pid_t slotHolderOnDesktop(int slot);
 
 // Answers every marker still waiting, with the given reply flags.
 void releasePendingMarkers(uint32_t flags);

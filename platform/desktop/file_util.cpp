@@ -60,19 +60,6 @@ bool checkOpened(int fd, bool directory, const std::string& shown, std::string& 
   return true;
 }
 
-bool readWhole(int fd, std::string& text) {
-  text.clear();
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    text.append(buffer, static_cast<size_t>(n));
-    if (text.size() > kMaxDesktopFile) return false;
-  }
-}
-
 }  // namespace
 
 int openFileAt(int dirFd, const std::string& name, int flags, const std::string& shown, std::string& error) {
@@ -80,7 +67,9 @@ int openFileAt(int dirFd, const std::string& name, int flags, const std::string&
   // waited on until somebody writes to it.
   int fd = openat(dirFd, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kPrivateFileMode);
   if (fd < 0) {
-    error = explainRefusal(dirFd, name, shown, "a regular file", errno);
+    const int openErrno = errno;
+    error = explainRefusal(dirFd, name, shown, "a regular file", openErrno);
+    errno = openErrno;
     return -1;
   }
   if (!checkOpened(fd, false, shown, error)) {
@@ -90,8 +79,10 @@ int openFileAt(int dirFd, const std::string& name, int flags, const std::string&
   return fd;
 }
 
-int openDirectoryAt(int dirFd, const std::string& name, const std::string& shown, std::string& error) {
-  if (mkdirat(dirFd, name.c_str(), kPrivateDirectoryMode) != 0 && errno != EEXIST) {
+int openDirectoryAt(int dirFd, const std::string& name, const std::string& shown, Creation creation,
+                    std::string& error) {
+  if (creation == Creation::CreateWhenMissing && mkdirat(dirFd, name.c_str(), kPrivateDirectoryMode) != 0 &&
+      errno != EEXIST) {
     error = "cannot create " + shown + ": " + std::strerror(errno);
     return -1;
   }
@@ -105,48 +96,6 @@ int openDirectoryAt(int dirFd, const std::string& name, const std::string& shown
     return -1;
   }
   return fd;
-}
-
-bool readSmallFileAt(int dirFd, const std::string& name, std::string& text) {
-  std::string ignored;
-  int fd = openFileAt(dirFd, name, O_RDONLY, name, ignored);
-  if (fd < 0) return false;
-  const bool ok = readWhole(fd, text);
-  close(fd);
-  return ok;
-}
-
-bool readSmallFile(const std::string& path, std::string& text) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
-  const bool ok = readWhole(fd, text);
-  close(fd);
-  return ok;
-}
-
-bool writeFileAtomicallyAt(int dirFd, const std::string& name, const std::string& text) {
-  // The temporary name carries the pid, so two processes never share one;
-  // what a dead process of the same pid left there is removed first, and the
-  // file is then made anew, so nothing else can stand in its place.
-  const std::string temp = name + ".tmp" + std::to_string(getpid());
-  unlinkat(dirFd, temp.c_str(), 0);
-  std::string ignored;
-  int fd = openFileAt(dirFd, temp, O_WRONLY | O_CREAT | O_EXCL, temp, ignored);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  const bool written = done == text.size();
-  close(fd);
-  if (!written || renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) {
-    unlinkat(dirFd, temp.c_str(), 0);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace layer::desktop

@@ -1,43 +1,33 @@
 // Process slots: every process on the desktop holds one small number (1 to
 // 4095) for its life. The slot is the top of each of its window handles and
-// names its endpoint. A slot record says which process holds it; since pids
-// are reused, the record also keeps the process's start time, and a record
-// whose process is gone (or is another process now) is free again.
+// names its endpoint. The slots live in the desktop's table: a slot's record
+// names its holder's process id, and the holder keeps the slot's lock in the
+// table for as long as it lives, so a slot whose holder ended, however it
+// ended, is free at once, and a reused process id never keeps one.
 #pragma once
 
 #include <sys/types.h>
 
-#include <cstdint>
 #include <string>
 
 #include "desktop/desktop_dir.h"
+#include "desktop/desktop_table.h"
 
 namespace layer::desktop {
 
 constexpr int kFirstSlot = 1;
-constexpr int kLastSlot = 4095;
+constexpr int kLastSlot = kSlotCount - 1;
 
-struct ProcessIdentity {
-  pid_t pid = 0;
-  uint64_t startTime = 0;  // clock ticks after boot, from /proc/<pid>/stat
-  bool operator==(const ProcessIdentity&) const = default;
-};
+// Claims a free slot for this process under the table's lock, taking the
+// slots in turn so that a slot freed a moment ago is reused last; the window
+// records and the endpoint a dead holder of the claimed slot left behind go.
+// 0 on failure, with `error` saying why.
+int claimSlot(DesktopTable& table, const DesktopDirectory& desktop, std::string& error);
 
-// This process, or any other by pid (startTime 0 when it does not exist).
-ProcessIdentity identifyProcess(pid_t pid);
+// Frees a slot of this process, with its window records and its endpoint.
+void releaseSlot(DesktopTable& table, const DesktopDirectory& desktop, int slot);
 
-// True when that very process still runs (not a later one with its pid).
-bool isProcessAlive(const ProcessIdentity& identity);
-
-// Claims a free slot for this process under the desktop's lock file, taking
-// the slots in turn so that a slot freed a moment ago is reused last; also
-// removes what a dead holder of the claimed slot left behind. 0 on failure.
-int claimSlot(const DesktopDirectory& desktop, std::string& error);
-
-// Frees this process's slot (at exit).
-void releaseSlot(const DesktopDirectory& desktop, int slot);
-
-// The live process holding a slot; false when free or its holder is dead.
-bool readLiveSlot(const DesktopDirectory& desktop, int slot, ProcessIdentity& holder);
+// The live process holding a slot; 0 when the slot is free.
+pid_t slotHolder(const DesktopTable& table, int slot);
 
 }  // namespace layer::desktop

@@ -26,10 +26,8 @@ bool findPeer(HWND hwnd, std::string& path, pid_t& pid) {
   // the call itself (its end of the connection closes).
   pid = state.endpoint.connectedPeer(path);
   if (pid != 0) return true;
-  ProcessIdentity holder;
-  if (!readLiveSlot(state.directory, slot, holder)) return false;
-  pid = holder.pid;
-  return true;
+  pid = slotHolderOnDesktop(slot);
+  return pid != 0;
 }
 
 // Asks the process behind `request.hwnd`; false unless it answered and the

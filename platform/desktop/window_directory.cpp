@@ -1,180 +1,176 @@
 #include "desktop/window_directory.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
-#include <cstdlib>
+#include <atomic>
 #include <cstring>
 
-#include "desktop/file_util.h"
-#include "desktop/paths.h"
+#include "desktop/endpoint.h"
 #include "desktop/process_slots.h"
 
 namespace layer::desktop {
 namespace {
 
-constexpr const char* kEntryTag = "dlgwindow 1";
-constexpr size_t kMaxNameLength = 4096;  // class names and captions longer than this are cut
+uint32_t handleValue(HWND hwnd) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hwnd)); }
+HWND handleOf(uint32_t value) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(value)); }
 
-std::string escapeText(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text.substr(0, kMaxNameLength)) {
-    if (c < 0x20 || c == '%' || c == 0x7F) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    } else {
-      out += static_cast<char>(c);
+// A first look at a record's handle, without the lock, to pass over records
+// of other windows cheaply; what is used is read again through the sequence.
+uint32_t peekHandle(const DesktopTable& table, uint32_t index) {
+  return std::atomic_ref<uint32_t>(table.record(index).handle).load(std::memory_order_relaxed);
+}
+int32_t peekPid(const DesktopTable& table, uint32_t index) {
+  return std::atomic_ref<int32_t>(table.record(index).pid).load(std::memory_order_relaxed);
+}
+
+// Which slots have a live holder, asked of the system once per slot during
+// one lookup however many windows the slot's process has.
+class LiveSlots {
+ public:
+  explicit LiveSlots(const DesktopTable& table) : table_(table) {}
+  bool holds(int slot, pid_t pid) {
+    if (slot < kFirstSlot || slot > kLastSlot) return false;
+    if (known_[slot] == 0) known_[slot] = slotHolder(table_, slot) != 0 ? 1 : -1;
+    return known_[slot] > 0 && std::atomic_ref<int32_t>(table_.slot(slot).pid).load(std::memory_order_relaxed) == pid;
+  }
+
+ private:
+  const DesktopTable& table_;
+  signed char known_[kSlotCount] = {};
+};
+
+StoredEntry entryOf(WindowSnapshot& snapshot, uint32_t index) {
+  StoredEntry stored;
+  const WindowRecord& r = snapshot.record;
+  stored.entry.handle = handleOf(r.handle);
+  stored.entry.owner = handleOf(r.owner);
+  stored.entry.pid = r.pid;
+  stored.entry.visible = r.visible != 0;
+  stored.entry.className = std::move(snapshot.className);
+  stored.entry.caption = std::move(snapshot.caption);
+  stored.created = r.created;
+  stored.record = index;
+  return stored;
+}
+
+void freeRecord(WindowRecord& record) {
+  DesktopTable::beginWrite(record);
+  record.handle = 0;
+  record.pid = 0;
+  DesktopTable::endWrite(record);
+}
+
+// A record to write a new window into, under the lock: a free one, else one
+// never used; when the table is full, the records of windows whose process
+// is gone are taken back first.
+uint32_t allocateRecord(DesktopTable& table) {
+  for (int pass = 0; pass < 2; ++pass) {
+    const uint32_t inUse = table.recordsInUse();
+    for (uint32_t i = 0; i < inUse; ++i) {
+      if (table.record(i).handle == 0) return i;
+    }
+    if (inUse < kWindowRecordCount) {
+      std::atomic_ref<uint32_t>(table.header().highWater).store(inUse + 1, std::memory_order_release);
+      return inUse;
+    }
+    LiveSlots live(table);
+    for (uint32_t i = 0; i < inUse; ++i) {
+      WindowRecord& record = table.record(i);
+      if (!live.holds(slotOfHandle(record.handle), record.pid)) freeRecord(record);
     }
   }
-  return out;
-}
-
-bool unescapeText(const std::string& text, std::string& out) {
-  out.clear();
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out += text[i];
-      continue;
-    }
-    if (i + 2 >= text.size()) return false;
-    const char hex[3] = {text[i + 1], text[i + 2], 0};
-    if (!std::isxdigit(static_cast<unsigned char>(hex[0])) || !std::isxdigit(static_cast<unsigned char>(hex[1]))) {
-      return false;
-    }
-    out += static_cast<char>(std::strtol(hex, nullptr, 16));
-    i += 2;
-  }
-  return true;
-}
-
-std::string handleName(HWND hwnd) {
-  char name[16];
-  std::snprintf(name, sizeof name, "%08lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(hwnd)));
-  return name;
-}
-
-// True when the process that wrote the entry still holds the handle's slot.
-bool isEntryLive(const DesktopDirectory& desktop, const StoredEntry& stored) {
-  ProcessIdentity holder;
-  int slot = slotOfHandle(reinterpret_cast<uintptr_t>(stored.entry.handle));
-  return readLiveSlot(desktop, slot, holder) && holder.pid == stored.entry.pid;
-}
-
-// Splits "key value" lines into the fields; unknown keys are an error, so a
-// file of another kind is never taken for an entry.
-bool readField(const std::string& line, StoredEntry& stored) {
-  size_t space = line.find(' ');
-  if (space == std::string::npos) return false;
-  const std::string key = line.substr(0, space);
-  const std::string value = line.substr(space + 1);
-  char* end = nullptr;
-  TopLevelEntry& e = stored.entry;
-  if (key == "handle" || key == "owner") {
-    unsigned long long h = std::strtoull(value.c_str(), &end, 16);
-    if (end == value.c_str() || *end != '\0' || h > 0xFFFFFFFFull) return false;
-    (key == "handle" ? e.handle : e.owner) = reinterpret_cast<HWND>(static_cast<uintptr_t>(h));
-    return true;
-  }
-  if (key == "pid" || key == "created" || key == "visible") {
-    unsigned long long n = std::strtoull(value.c_str(), &end, 10);
-    if (end == value.c_str() || *end != '\0') return false;
-    if (key == "pid")
-      e.pid = static_cast<pid_t>(n);
-    else if (key == "created")
-      stored.created = n;
-    else
-      e.visible = n != 0;
-    return true;
-  }
-  if (key == "class") return unescapeText(value, e.className);
-  if (key == "caption") return unescapeText(value, e.caption);
-  return false;
+  return kNoRecord;
 }
 
 }  // namespace
 
-std::string encodeWindowEntry(const StoredEntry& stored) {
-  const TopLevelEntry& e = stored.entry;
-  char numbers[160];
-  std::snprintf(numbers, sizeof numbers, "handle %lx\nowner %lx\npid %ld\ncreated %llu\nvisible %d\n",
-                static_cast<unsigned long>(reinterpret_cast<uintptr_t>(e.handle)),
-                static_cast<unsigned long>(reinterpret_cast<uintptr_t>(e.owner)), static_cast<long>(e.pid),
-                static_cast<unsigned long long>(stored.created), e.visible ? 1 : 0);
-  return std::string(kEntryTag) + "\n" + numbers + "class " + escapeText(e.className) + "\ncaption " +
-         escapeText(e.caption) + "\n";
-}
-
-bool decodeWindowEntry(const std::string& text, StoredEntry& stored) {
-  stored = StoredEntry{};
-  size_t start = 0;
-  bool tagged = false;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) return false;  // a cut-off file
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    if (!tagged) {
-      if (line != kEntryTag) return false;
-      tagged = true;
-    } else if (!readField(line, stored)) {
-      return false;
-    }
+bool writeWindowEntry(DesktopTable& table, StoredEntry& stored) {
+  DesktopTable::WriteLock lock(table);
+  if (!lock.held()) return false;
+  const uint32_t handle = handleValue(stored.entry.handle);
+  // The record this window had, if it is still its own.
+  if (stored.record != kNoRecord &&
+      (stored.record >= table.recordsInUse() || table.record(stored.record).handle != handle)) {
+    stored.record = kNoRecord;
   }
-  return tagged && stored.entry.handle != nullptr && stored.entry.pid > 0;
-}
-
-bool writeWindowEntry(const DesktopDirectory& desktop, const StoredEntry& stored) {
-  if (!desktop.isOpen()) return false;
-  return writeFileAtomicallyAt(desktop.windowsFd(), handleName(stored.entry.handle), encodeWindowEntry(stored));
-}
-
-void removeWindowEntry(const DesktopDirectory& desktop, HWND hwnd) {
-  if (desktop.isOpen()) unlinkat(desktop.windowsFd(), handleName(hwnd).c_str(), 0);
-}
-
-bool readWindowEntry(const DesktopDirectory& desktop, HWND hwnd, StoredEntry& stored) {
-  std::string text;
-  if (!desktop.isOpen() || !readSmallFileAt(desktop.windowsFd(), handleName(hwnd), text)) return false;
-  if (!decodeWindowEntry(text, stored) || stored.entry.handle != hwnd || !isEntryLive(desktop, stored)) {
-    removeWindowEntry(desktop, hwnd);
+  if (stored.record == kNoRecord) stored.record = allocateRecord(table);
+  if (stored.record == kNoRecord) {
+    logDesktop("the window table is full; a window stays out of other processes' sight");
     return false;
   }
+  WindowRecord& record = table.record(stored.record);
+  WindowText& text = table.text(stored.record);
+  const TopLevelEntry& e = stored.entry;
+  if (stored.created == 0) stored.created = table.header().nextCreated++;
+  const size_t classLength = std::min(e.className.size(), kMaxClassBytes);
+  const size_t captionLength = std::min(e.caption.size(), kMaxCaptionBytes);
+  DesktopTable::beginWrite(record);
+  record.handle = handle;
+  record.owner = handleValue(e.owner);
+  record.pid = e.pid;
+  record.created = stored.created;
+  record.visible = e.visible ? 1 : 0;
+  record.classLength = static_cast<uint16_t>(classLength);
+  record.captionLength = static_cast<uint16_t>(captionLength);
+  std::memcpy(text.className, e.className.data(), classLength);
+  std::memcpy(text.caption, e.caption.data(), captionLength);
+  DesktopTable::endWrite(record);
   return true;
 }
 
-std::vector<StoredEntry> listWindowEntries(const DesktopDirectory& desktop) {
-  std::vector<StoredEntry> entries;
-  if (!desktop.isOpen()) return entries;
-  // A descriptor of its own, so that reading the entries starts at the top.
-  int listFd = openat(desktop.windowsFd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
-  if (dir == nullptr) {
-    if (listFd >= 0) close(listFd);
-    return entries;
+void removeWindowEntry(DesktopTable& table, StoredEntry& stored) {
+  DesktopTable::WriteLock lock(table);
+  if (!lock.held() || stored.record == kNoRecord || stored.record >= table.recordsInUse()) return;
+  WindowRecord& record = table.record(stored.record);
+  if (record.handle == handleValue(stored.entry.handle)) freeRecord(record);
+  stored.record = kNoRecord;
+}
+
+void freeWindowRecordsOf(DesktopTable& table, int slot) {
+  const uint32_t inUse = table.recordsInUse();
+  for (uint32_t i = 0; i < inUse; ++i) {
+    WindowRecord& record = table.record(i);
+    if (record.handle != 0 && slotOfHandle(record.handle) == slot) freeRecord(record);
   }
-  std::vector<HWND> handles;
-  while (dirent* item = readdir(dir)) {
-    char* end = nullptr;
-    unsigned long long h = std::strtoull(item->d_name, &end, 16);
-    if (end == item->d_name || *end != '\0' || h == 0 || h > 0xFFFFFFFFull) continue;
-    handles.push_back(reinterpret_cast<HWND>(static_cast<uintptr_t>(h)));
+}
+
+bool readWindowEntry(const DesktopTable& table, HWND hwnd, StoredEntry& stored) {
+  const uint32_t wanted = handleValue(hwnd);
+  if (wanted == 0 || !table.isIntact()) return false;
+  LiveSlots live(table);
+  const uint32_t inUse = table.recordsInUse();
+  WindowSnapshot snapshot;
+  for (uint32_t i = 0; i < inUse; ++i) {
+    if (peekHandle(table, i) != wanted || !live.holds(slotOfHandle(wanted), peekPid(table, i))) continue;
+    if (!readWindowRecord(table, i, true, snapshot)) continue;
+    if (snapshot.record.handle != wanted || !live.holds(slotOfHandle(wanted), snapshot.record.pid)) continue;
+    stored = entryOf(snapshot, i);
+    return true;
   }
-  closedir(dir);
-  for (HWND hwnd : handles) {
-    StoredEntry stored;
-    if (readWindowEntry(desktop, hwnd, stored)) entries.push_back(std::move(stored));
+  return false;
+}
+
+std::vector<StoredEntry> listWindowEntries(const DesktopTable& table) {
+  std::vector<StoredEntry> found;
+  if (!table.isIntact()) return found;
+  LiveSlots live(table);
+  const uint32_t inUse = table.recordsInUse();
+  found.reserve(inUse);
+  WindowSnapshot snapshot;
+  for (uint32_t i = 0; i < inUse; ++i) {
+    // Records of processes that are gone are passed over before being read.
+    const uint32_t handle = peekHandle(table, i);
+    if (handle == 0 || !live.holds(slotOfHandle(handle), peekPid(table, i))) continue;
+    if (!readWindowRecord(table, i, true, snapshot)) continue;
+    if (live.holds(slotOfHandle(snapshot.record.handle), snapshot.record.pid)) found.push_back(entryOf(snapshot, i));
   }
-  std::sort(entries.begin(), entries.end(), [](const StoredEntry& a, const StoredEntry& b) {
+  // Records are mostly taken in the order windows appear, so the list is
+  // usually in order already and is then left as it is.
+  auto older = [](const StoredEntry& a, const StoredEntry& b) {
     if (a.created != b.created) return a.created < b.created;
     return reinterpret_cast<uintptr_t>(a.entry.handle) < reinterpret_cast<uintptr_t>(b.entry.handle);
-  });
-  return entries;
+  };
+  if (!std::is_sorted(found.begin(), found.end(), older)) std::sort(found.begin(), found.end(), older);
+  return found;
 }
 
 }  // namespace layer::desktop

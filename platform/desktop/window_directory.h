@@ -1,36 +1,44 @@
-// The window directory: one small file per top-level window of the desktop,
-// named by the window's handle in hexadecimal and replaced atomically on
-// every change. Readers check that the slot of the handle is still held by
-// the process that wrote the entry; entries of dead processes are removed by
-// whoever finds them, so the directory stays true after a crash or a kill.
+// The window directory: one record per top-level window of the desktop in
+// the desktop's table, written by the window's process under the table's
+// lock and read by anyone without it. A record counts only while the slot
+// of its handle is held by the process that wrote it, so the windows of a
+// process that ended, however it ended, drop out at once; the records
+// themselves are taken back when the slot is claimed again, or when the
+// table runs full.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "desktop/desktop.h"
-#include "desktop/desktop_dir.h"
+#include "desktop/desktop_table.h"
 
 namespace layer::desktop {
 
-// A directory entry and when its window appeared (for "oldest first").
+constexpr uint32_t kNoRecord = UINT32_MAX;
+
+// A directory entry, when its window appeared (for "oldest first") and
+// which record of the table holds it.
 struct StoredEntry {
   TopLevelEntry entry;
-  uint64_t created = 0;  // nanoseconds, CLOCK_REALTIME
+  uint64_t created = 0;  // the desktop's creation order
+  uint32_t record = kNoRecord;
 };
 
-std::string encodeWindowEntry(const StoredEntry& stored);
-bool decodeWindowEntry(const std::string& text, StoredEntry& stored);
+// Adds or updates the entry of a window of this process (its `record` and,
+// for a new one, its `created` are filled in). False when the table is full
+// of live windows, or out of reach.
+bool writeWindowEntry(DesktopTable& table, StoredEntry& stored);
+void removeWindowEntry(DesktopTable& table, StoredEntry& stored);
 
-bool writeWindowEntry(const DesktopDirectory& desktop, const StoredEntry& stored);
-void removeWindowEntry(const DesktopDirectory& desktop, HWND hwnd);
-
-// One live entry; false when missing, malformed or stale (then removed).
-bool readWindowEntry(const DesktopDirectory& desktop, HWND hwnd, StoredEntry& stored);
+// One live entry; false when there is none for the handle.
+bool readWindowEntry(const DesktopTable& table, HWND hwnd, StoredEntry& stored);
 
 // Every live entry, oldest first.
-std::vector<StoredEntry> listWindowEntries(const DesktopDirectory& desktop);
+std::vector<StoredEntry> listWindowEntries(const DesktopTable& table);
+
+// Frees every record of the slot's windows; the caller holds the table's lock.
+void freeWindowRecordsOf(DesktopTable& table, int slot);
 
 // The slot part of a handle (0 for handles that are not the desktop's).
 inline int slotOfHandle(uint64_t handle) { return handle > 0xFFFFFFFFu ? 0 : static_cast<int>(handle >> 20); }

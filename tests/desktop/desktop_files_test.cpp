@@ -1,5 +1,5 @@
-// The files of a desktop directory: the directory's own checks, process
-// slots, window entries and the shared atom table.
+// The files of a desktop directory: the directory's own checks, for a
+// process that joins and for one that only looks, and the shared atom table.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +11,7 @@
 
 #include "desktop/atom_table.h"
 #include "desktop/desktop_dir.h"
+#include "desktop/desktop_table.h"
 #include "desktop/paths.h"
 #include "desktop/process_slots.h"
 #include "desktop/window_directory.h"
@@ -41,8 +42,8 @@ TEST(DesktopDirectoryTest, MissingDirectoryIsCreatedPrivate) {
   struct stat info {};
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
-  EXPECT_EQ(stat(inside(path, kWindowsName).c_str(), &info), 0);
-  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(stat(inside(path, kDesktopTableName).c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
 }
 
 TEST(DesktopDirectoryTest, LooseModeIsRefusedWithTheReason) {
@@ -98,11 +99,11 @@ TEST(DesktopDirectoryTest, RelativePathIsRefused) {
   EXPECT_FALSE(error.empty());
 }
 
-// What may stand where a file or subdirectory of the desktop belongs: each is
+// What may stand where a file of the desktop belongs: each is
 // refused at once, naming the piece and what it is, and nothing behind a
 // link is touched.
 TEST(DesktopDirectoryTest, WrongKindsOfPiecesAreRefusedByName) {
-  enum class Plant { LinkToFile, LinkToDirectory, Directory, Fifo, RegularFile, LooseDirectory, ForeignFile };
+  enum class Plant { LinkToFile, Directory, Fifo, ForeignFile };
   struct Case {
     const char* name;
     Plant plant;
@@ -112,11 +113,10 @@ TEST(DesktopDirectoryTest, WrongKindsOfPiecesAreRefusedByName) {
       {kAtomTableName, Plant::Directory, "is a directory; it must be a regular file"},
       {kAtomTableName, Plant::Fifo, "is a FIFO; it must be a regular file"},
       {kAtomTableName, Plant::ForeignFile, "belongs to uid 65534"},
-      {kSlotLockName, Plant::LinkToFile, "is a symbolic link; it must be a regular file"},
-      {kSlotLockName, Plant::Fifo, "is a FIFO; it must be a regular file"},
-      {kSlotsName, Plant::LinkToDirectory, "is a symbolic link; it must be a directory"},
-      {kWindowsName, Plant::RegularFile, "is a regular file; it must be a directory"},
-      {kWindowsName, Plant::LooseDirectory, "has mode 0755; it must be 0700"},
+      {kDesktopTableName, Plant::LinkToFile, "is a symbolic link; it must be a regular file"},
+      {kDesktopTableName, Plant::Directory, "is a directory; it must be a regular file"},
+      {kDesktopTableName, Plant::Fifo, "is a FIFO; it must be a regular file"},
+      {kDesktopTableName, Plant::ForeignFile, "belongs to uid 65534"},
   };
   for (const Case& c : cases) {
     if (c.plant == Plant::ForeignFile && getuid() != 0) continue;  // needs root to give a file away
@@ -129,17 +129,8 @@ TEST(DesktopDirectoryTest, WrongKindsOfPiecesAreRefusedByName) {
         std::ofstream(target) << "untouched";
         ASSERT_EQ(symlink(target.c_str(), piece.c_str()), 0);
         break;
-      case Plant::LinkToDirectory:
-        mkdir(target.c_str(), 0700);
-        ASSERT_EQ(symlink(target.c_str(), piece.c_str()), 0);
-        break;
       case Plant::Directory: ASSERT_EQ(mkdir(piece.c_str(), 0700), 0); break;
       case Plant::Fifo: ASSERT_EQ(mkfifo(piece.c_str(), 0600), 0); break;
-      case Plant::RegularFile: std::ofstream(piece) << "x"; break;
-      case Plant::LooseDirectory:
-        ASSERT_EQ(mkdir(piece.c_str(), 0755), 0);
-        chmod(piece.c_str(), 0755);
-        break;
       case Plant::ForeignFile:
         std::ofstream(piece) << "";
         ASSERT_EQ(chown(piece.c_str(), 65534, 65534), 0);
@@ -171,149 +162,63 @@ TEST(DesktopDirectoryTest, RenamedAndReplacedDirectoryIsNotFollowed) {
   DesktopDirectory replacement;
   ASSERT_TRUE(replacement.open(path, error)) << error;
 
+  DesktopTable table;
+  DesktopTable replacementTable;
+  ASSERT_TRUE(table.map(desk.desktopTableFd(), TableAccess::ReadWrite, "table", error)) << error;
+  ASSERT_TRUE(replacementTable.map(replacement.desktopTableFd(), TableAccess::ReadWrite, "table", error)) << error;
+  const int slot = claimSlot(table, desk, error);
+  ASSERT_EQ(slot, kFirstSlot) << error;
   StoredEntry stored;
-  stored.entry.handle = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x00100001));
+  stored.entry.handle = reinterpret_cast<HWND>(static_cast<uintptr_t>(slot << 20 | 1));
   stored.entry.pid = getpid();
-  ASSERT_TRUE(writeWindowEntry(desk, stored));
+  stored.entry.caption = "Moved";
+  ASSERT_TRUE(writeWindowEntry(table, stored));
   EXPECT_EQ(registerAtomInFile(desk.atomTableFd(), "moved_atom"), kFirstAtom);
-  struct stat info {};
-  EXPECT_EQ(stat((moved + "/windows/00100001").c_str(), &info), 0);
-  EXPECT_NE(stat((path + "/windows/00100001").c_str(), &info), 0) << "written into the replacement";
+
+  EXPECT_EQ(listWindowEntries(table).size(), 1u);
+  EXPECT_TRUE(listWindowEntries(replacementTable).empty()) << "written into the replacement";
   EXPECT_EQ(registerAtomInFile(replacement.atomTableFd(), "other_atom"), kFirstAtom)
       << "the atom went to the new table";
+  DesktopDirectory movedView;
+  ASSERT_TRUE(movedView.openForLooking(moved, error)) << error;
+  DesktopTable movedTable;
+  ASSERT_TRUE(movedTable.map(movedView.desktopTableFd(), TableAccess::ReadOnly, "table", error)) << error;
+  EXPECT_EQ(listWindowEntries(movedTable).size(), 1u);
 }
 
-class SlotTest : public ::testing::Test {
+// A process that only looks creates nothing and says when there is nothing.
+TEST(DesktopDirectoryTest, LookingCreatesNothing) {
+  TempDesktop temp;
+  const std::string path = temp.path() + "/desk";
+  DesktopDirectory view;
+  std::string error;
+  EXPECT_FALSE(view.openForLooking(path, error));
+  EXPECT_EQ(error, "there is no desktop at " + path);
+  EXPECT_NE(access(path.c_str(), F_OK), 0);
+
+  ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+  ASSERT_TRUE(view.openForLooking(path, error)) << error;
+  EXPECT_EQ(view.desktopTableFd(), -1);
+  EXPECT_EQ(view.atomTableFd(), -1);
+  EXPECT_TRUE(std::filesystem::is_empty(path));
+  DesktopTable table;
+  EXPECT_TRUE(table.map(view.desktopTableFd(), TableAccess::ReadOnly, "table", error)) << error;
+  EXPECT_TRUE(listWindowEntries(table).empty());
+
+  chmod(path.c_str(), 0750);
+  EXPECT_FALSE(view.openForLooking(path, error));
+  EXPECT_NE(error.find("has mode 0750"), std::string::npos) << error;
+}
+
+class AtomTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(desk.open(temp.path(), error)) << error;
   }
-  // A process that has ended (reaped), for records of dead holders.
-  static pid_t deadPid() {
-    pid_t pid = fork();
-    if (pid == 0) _exit(0);
-    waitpid(pid, nullptr, 0);
-    return pid;
-  }
-  void writeRecord(int slot, pid_t pid, uint64_t start) {
-    std::ofstream(inside(temp.path(), kSlotsName) + "/" + slotRecordName(slot)) << pid << " " << start << "\n";
-  }
   TempDesktop temp;
   DesktopDirectory desk;
 };
-
-TEST_F(SlotTest, ClaimsGoInTurnAndRecordThisProcess) {
-  std::string error;
-  int first = claimSlot(desk, error);
-  int second = claimSlot(desk, error);
-  EXPECT_EQ(first, kFirstSlot);
-  EXPECT_EQ(second, kFirstSlot + 1);
-  ProcessIdentity holder;
-  ASSERT_TRUE(readLiveSlot(desk, first, holder));
-  EXPECT_EQ(holder, identifyProcess(getpid()));
-}
-
-TEST_F(SlotTest, SlotOfADeadProcessIsFreeAndItsLeftoversGo) {
-  std::string error;
-  ASSERT_EQ(claimSlot(desk, error), 1);
-  writeRecord(2, deadPid(), 12345);
-  const std::string staleWindow = inside(temp.path(), kWindowsName) + "/00200001";
-  std::ofstream(staleWindow) << "left behind\n";
-  ProcessIdentity holder;
-  EXPECT_FALSE(readLiveSlot(desk, 2, holder));
-  EXPECT_EQ(claimSlot(desk, error), 2);
-  EXPECT_NE(access(staleWindow.c_str(), F_OK), 0);
-}
-
-TEST_F(SlotTest, ReusedPidDoesNotKeepTheSlot) {
-  // This process's pid with another start time: a process that held the slot
-  // once and whose pid was given to someone else since.
-  ProcessIdentity self = identifyProcess(getpid());
-  writeRecord(5, self.pid, self.startTime + 1);
-  ProcessIdentity holder;
-  EXPECT_FALSE(readLiveSlot(desk, 5, holder));
-  writeRecord(5, self.pid, self.startTime);
-  EXPECT_TRUE(readLiveSlot(desk, 5, holder));
-}
-
-TEST_F(SlotTest, StartTimeStaysWhileTheProcessChanges) {
-  // The fields beside the start time (sizes, times) change as a process runs;
-  // a misread one would make a live process look dead.
-  const ProcessIdentity before = identifyProcess(getpid());
-  std::vector<char> memory(64 << 20, 1);
-  volatile char sink = memory[memory.size() / 2];
-  (void)sink;
-  EXPECT_EQ(identifyProcess(getpid()), before);
-  EXPECT_NE(before.startTime, 0u);
-}
-
-TEST_F(SlotTest, GarbledRecordsCountAsFree) {
-  for (const char* text : {"", "abc", "-1 5", "12", "0 0"}) {
-    std::ofstream(inside(temp.path(), kSlotsName) + "/9") << text;
-    ProcessIdentity holder;
-    EXPECT_FALSE(readLiveSlot(desk, 9, holder)) << text;
-  }
-}
-
-class WindowDirectoryTest : public SlotTest {
- protected:
-  StoredEntry entryOf(int slot, uint32_t number, pid_t pid, uint64_t created) {
-    StoredEntry stored;
-    stored.entry.handle = reinterpret_cast<HWND>(static_cast<uintptr_t>((slot << 20) | number));
-    stored.entry.pid = pid;
-    stored.entry.className = "#32770";
-    stored.entry.caption = "Line one\nline 100% \xE8";
-    stored.entry.visible = true;
-    stored.entry.owner = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x00100001));
-    stored.created = created;
-    return stored;
-  }
-};
-
-TEST_F(WindowDirectoryTest, EntryRoundTripKeepsAwkwardCaptions) {
-  StoredEntry sent = entryOf(1, 3, 42, 99);
-  StoredEntry got;
-  ASSERT_TRUE(decodeWindowEntry(encodeWindowEntry(sent), got));
-  EXPECT_EQ(got.entry.handle, sent.entry.handle);
-  EXPECT_EQ(got.entry.pid, 42);
-  EXPECT_EQ(got.entry.caption, sent.entry.caption);
-  EXPECT_EQ(got.entry.className, "#32770");
-  EXPECT_EQ(got.entry.owner, sent.entry.owner);
-  EXPECT_TRUE(got.entry.visible);
-  EXPECT_EQ(got.created, 99u);
-}
-
-TEST_F(WindowDirectoryTest, ForeignOrCutFilesAreNotEntries) {
-  StoredEntry got;
-  const std::string good = encodeWindowEntry(entryOf(1, 3, 42, 99));
-  for (const std::string& text : {std::string(), std::string("hello\n"), good.substr(0, good.size() - 3),
-                                  good + "colour red\n", good + "caption bad%G1\n"}) {
-    EXPECT_FALSE(decodeWindowEntry(text, got)) << text;
-  }
-}
-
-TEST_F(WindowDirectoryTest, ListsLiveEntriesOldestFirstAndDropsStaleOnes) {
-  std::string error;
-  const int slot = claimSlot(desk, error);
-  ASSERT_EQ(slot, 1);
-  writeWindowEntry(desk, entryOf(slot, 2, getpid(), 200));
-  writeWindowEntry(desk, entryOf(slot, 1, getpid(), 100));
-  const pid_t dead = deadPid();
-  writeRecord(2, dead, 777);
-  StoredEntry stale = entryOf(2, 1, dead, 50);
-  writeWindowEntry(desk, stale);
-
-  auto entries = listWindowEntries(desk);
-  ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[0].created, 100u);
-  EXPECT_EQ(entries[1].created, 200u);
-  StoredEntry got;
-  EXPECT_FALSE(readWindowEntry(desk, stale.entry.handle, got));
-  EXPECT_NE(access((inside(temp.path(), kWindowsName) + "/00200001").c_str(), F_OK), 0);
-}
-
-class AtomTableTest : public SlotTest {};
 
 TEST_F(AtomTableTest, SameNameSameNumberIgnoringCase) {
   const int table = desk.atomTableFd();

@@ -1,0 +1,147 @@
+// The desktop's shared table: one file in the desktop directory that every
+// process of the desktop maps. It holds the process slots and the window
+// directory as fixed-size records, so a lookup reads memory instead of
+// files.
+//
+// Writers take the table's lock (a lock on its first byte) for every change.
+// Readers take none: each window record carries a sequence number that is
+// odd while the record is being written and grows with every change, so a
+// reader that sees it odd or changed reads the record again. A process also
+// holds a lock on the byte of its slot for as long as it lives; the system
+// drops that lock when the process ends, however it ends, so whether a slot
+// is held is one question to the system and is never wrong about a reused
+// process id.
+//
+// Everything read from the table is checked before use: another process of
+// this user may scribble on it, and the worst it may cause is a wrong or
+// missing entry, never a read outside the table.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace layer::desktop {
+
+constexpr int kSlotCount = 4096;  // slot numbers 1 to 4095; 0 is nobody's
+constexpr uint32_t kWindowRecordCount = 8192;
+constexpr size_t kMaxClassBytes = 256;
+constexpr size_t kMaxCaptionBytes = 768;  // longer captions are cut in the directory
+
+struct TableHeader {
+  char magic[8];
+  uint32_t version;
+  uint32_t slotCount;
+  uint32_t recordCount;
+  uint32_t recordSize;
+  uint32_t textSize;
+  uint32_t highWater;  // records from here on have never been used
+  uint32_t lastClaimedSlot;
+  uint32_t reserved;
+  uint64_t nextCreated;  // the creation order of windows, across the desktop
+};
+
+struct SlotRecord {
+  int32_t pid;  // of the holder, while it holds the slot's lock
+  uint32_t reserved;
+};
+
+struct WindowRecord {
+  uint32_t sequence;  // odd while being written
+  uint32_t handle;    // 0 for a free record
+  uint32_t owner;
+  int32_t pid;
+  uint64_t created;
+  uint16_t classLength;
+  uint16_t captionLength;
+  uint8_t visible;
+  uint8_t reserved[35];
+};
+static_assert(sizeof(WindowRecord) == 64, "one cache line per window record");
+
+struct WindowText {
+  char className[kMaxClassBytes];
+  char caption[kMaxCaptionBytes];
+};
+
+enum class TableAccess { ReadWrite, ReadOnly };
+
+class DesktopTable {
+ public:
+  DesktopTable() = default;
+  ~DesktopTable() { unmap(); }
+  DesktopTable(const DesktopTable&) = delete;
+  DesktopTable& operator=(const DesktopTable&) = delete;
+
+  // Maps the table open at `fd` (the descriptor stays the caller's). A new,
+  // empty file is laid out first when writable; a read-only view of one
+  // that nobody laid out yet shows an empty desktop. A file of another
+  // layout is refused, `error` naming it as `shown`.
+  bool map(int fd, TableAccess access, const std::string& shown, std::string& error);
+  void unmap();
+  bool isMapped() const { return base_ != nullptr; }
+  bool isWritable() const { return access_ == TableAccess::ReadWrite; }
+  int fd() const { return fd_; }
+
+  // False when the file was cut short behind this process's back (then
+  // nothing may be read from the mapping); said once in the log. Checked
+  // once per lookup and per change.
+  bool isIntact() const;
+
+  // The writers' lock, held while the object lives.
+  class WriteLock {
+   public:
+    explicit WriteLock(DesktopTable& table);
+    ~WriteLock();
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+    // False when the lock could not be taken or the table is not intact.
+    bool held() const { return held_; }
+
+   private:
+    DesktopTable& table_;
+    bool held_ = false;
+  };
+
+  // True while a live process holds `slot` (this table's own slots included).
+  bool isSlotHeld(int slot) const;
+  // Takes or drops the lock on the byte of `slot` for this table.
+  bool holdSlot(int slot);
+  void dropSlot(int slot);
+
+  TableHeader& header() const { return *reinterpret_cast<TableHeader*>(base_); }
+  SlotRecord& slot(int number) const;
+  WindowRecord& record(uint32_t index) const;
+  WindowText& text(uint32_t index) const;
+  // The records that may be in use, whatever the header claims.
+  uint32_t recordsInUse() const;
+
+  // Writing a window record: between the two calls readers see it odd.
+  static void beginWrite(WindowRecord& record);
+  static void endWrite(WindowRecord& record);
+
+ private:
+  bool layOut();
+  bool hasOurLayout() const;
+
+  char* base_ = nullptr;
+  int fd_ = -1;
+  TableAccess access_ = TableAccess::ReadOnly;
+  std::string shown_;
+  bool ownSlots_[kSlotCount] = {};
+  mutable bool cutShortLogged_ = false;
+};
+
+// A copy of a window record taken without the lock; false when the record
+// is free, or kept changing while it was read, or holds what no writer
+// writes. With `withText`, the class name and caption come too.
+struct WindowSnapshot {
+  WindowRecord record;
+  std::string className;
+  std::string caption;
+};
+bool readWindowRecord(const DesktopTable& table, uint32_t index, bool withText, WindowSnapshot& snapshot);
+
+}  // namespace layer::desktop

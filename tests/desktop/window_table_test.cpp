@@ -1,0 +1,411 @@
+// The desktop's shared table: process slots and the window directory, between
+// this process and forked ones that open the desktop on their own, as
+// programs do.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "desktop/desktop_dir.h"
+#include "desktop/desktop_table.h"
+#include "desktop/paths.h"
+#include "desktop/process_slots.h"
+#include "desktop/window_directory.h"
+#include "temp_desktop.h"
+
+namespace layer::desktop {
+namespace {
+
+using desktop_test::TempDesktop;
+
+HWND handleFor(int slot, uint32_t number) {
+  return reinterpret_cast<HWND>(static_cast<uintptr_t>(static_cast<uint32_t>(slot) << 20 | number));
+}
+
+StoredEntry entryFor(int slot, uint32_t number, const std::string& caption) {
+  StoredEntry stored;
+  stored.entry.handle = handleFor(slot, number);
+  stored.entry.pid = getpid();
+  stored.entry.className = "#32770";
+  stored.entry.caption = caption;
+  stored.entry.visible = true;
+  return stored;
+}
+
+bool joinAt(const std::string& path, DesktopDirectory& desk, DesktopTable& table, std::string& error) {
+  return desk.open(path, error) && table.map(desk.desktopTableFd(), TableAccess::ReadWrite, "table", error);
+}
+
+// A forked process on the same desktop, with a directory and table of its
+// own: it claims a slot, runs `work` and then waits to be killed. It starts
+// at once; slot() waits until its work is done.
+class Holder {
+ public:
+  Holder(const std::string& path, const std::function<bool(DesktopTable&, int slot)>& work) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      DesktopDirectory desk;
+      DesktopTable table;
+      std::string error;
+      int slot = joinAt(path, desk, table, error) ? claimSlot(table, desk, error) : 0;
+      if (slot != 0 && !work(table, slot)) slot = -1;
+      (void)!write(ready[1], &slot, sizeof slot);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    readyFd_ = ready[0];
+  }
+  ~Holder() {
+    kill();
+    if (readyFd_ >= 0) close(readyFd_);
+  }
+  void kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+  }
+  // Readable once the work is done.
+  int readyFd() const { return readyFd_; }
+  // The slot it holds; 0 or -1 when it failed.
+  int slot() {
+    if (!slotKnown_ && readyFd_ >= 0 && read(readyFd_, &slot_, sizeof slot_) != static_cast<ssize_t>(sizeof slot_)) {
+      slot_ = 0;
+    }
+    slotKnown_ = true;
+    return slot_;
+  }
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = 0;
+  int readyFd_ = -1;
+  int slot_ = 0;
+  bool slotKnown_ = false;
+};
+
+class TableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(joinAt(temp.path(), desk, table, error)) << error;
+  }
+  int claim() {
+    std::string error;
+    return claimSlot(table, desk, error);
+  }
+  std::vector<StoredEntry> entriesOf(pid_t pid) {
+    std::vector<StoredEntry> found;
+    for (auto& stored : listWindowEntries(table)) {
+      if (stored.entry.pid == pid) found.push_back(stored);
+    }
+    return found;
+  }
+  // Records that name `hwnd`, whether they count or not.
+  int recordsNaming(HWND hwnd) {
+    int count = 0;
+    for (uint32_t i = 0; i < table.recordsInUse(); ++i) {
+      if (table.record(i).handle == static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hwnd))) ++count;
+    }
+    return count;
+  }
+  TempDesktop temp;
+  DesktopDirectory desk;
+  DesktopTable table;
+};
+
+TEST_F(TableTest, ClaimsGoInTurnAndRecordThisProcess) {
+  const int first = claim();
+  const int second = claim();
+  EXPECT_EQ(first, kFirstSlot);
+  EXPECT_EQ(second, kFirstSlot + 1);
+  EXPECT_EQ(slotHolder(table, first), getpid());
+  EXPECT_EQ(slotHolder(table, kFirstSlot + 2), 0);
+}
+
+TEST_F(TableTest, KilledProcessLosesItsSlotAndItsWindowsAtOnce) {
+  ASSERT_EQ(claim(), kFirstSlot);
+  Holder other(temp.path(), [](DesktopTable& own, int slot) {
+    for (uint32_t n = 1; n <= 3; ++n) {
+      StoredEntry stored = entryFor(slot, n, "Other " + std::to_string(n));
+      if (!writeWindowEntry(own, stored)) return false;
+    }
+    return true;
+  });
+  ASSERT_GT(other.slot(), 0);
+  EXPECT_EQ(slotHolder(table, other.slot()), other.pid());
+  EXPECT_EQ(entriesOf(other.pid()).size(), 3u);
+  StoredEntry found;
+  EXPECT_TRUE(readWindowEntry(table, handleFor(other.slot(), 2), found));
+  EXPECT_EQ(found.entry.caption, "Other 2");
+
+  const pid_t gone = other.pid();
+  other.kill();
+  EXPECT_EQ(slotHolder(table, other.slot()), 0);
+  EXPECT_TRUE(entriesOf(gone).empty());
+  EXPECT_FALSE(readWindowEntry(table, handleFor(other.slot(), 2), found));
+}
+
+// Slots are taken in turn and wrap around; the next holder of a dead
+// process's slot starts with none of its windows, and when every slot is
+// held the claim says so.
+TEST_F(TableTest, SlotsWrapAroundAndTheNextHolderInheritsNoWindow) {
+  ASSERT_EQ(claim(), kFirstSlot);
+  Holder other(temp.path(), [](DesktopTable& own, int slot) {
+    StoredEntry stored = entryFor(slot, 1, "Left behind");
+    return writeWindowEntry(own, stored);
+  });
+  ASSERT_EQ(other.slot(), kFirstSlot + 1);
+  other.kill();
+  for (int slot = kFirstSlot + 2; slot <= kLastSlot; ++slot) ASSERT_EQ(claim(), slot);
+  ASSERT_EQ(claim(), kFirstSlot + 1);
+  EXPECT_EQ(recordsNaming(handleFor(kFirstSlot + 1, 1)), 0) << "the dead holder's window passed to the new one";
+  std::string error;
+  EXPECT_EQ(claimSlot(table, desk, error), 0);
+  EXPECT_EQ(error, "every process slot of the desktop is taken");
+}
+
+// A record naming a live process is not a claim: only the slot's lock is.
+// (A process id is reused; a buggy script may write anything.)
+TEST_F(TableTest, RecordWithoutItsLockIsFree) {
+  table.slot(5).pid = getpid();
+  EXPECT_EQ(slotHolder(table, 5), 0);
+  for (int slot = kFirstSlot; slot <= 4; ++slot) ASSERT_EQ(claim(), slot);
+  EXPECT_EQ(claim(), 5);
+  EXPECT_EQ(slotHolder(table, 5), getpid());
+}
+
+TEST_F(TableTest, EntriesKeepAwkwardTextAndAreCutToTheirRecords) {
+  const int slot = claim();
+  struct Case {
+    std::string className;
+    std::string caption;
+    std::string keptClass;
+    std::string keptCaption;
+  } cases[] = {
+      {"#32770", "Line one\nline 100% \xE8", "#32770", "Line one\nline 100% \xE8"},
+      {"", "", "", ""},
+      {std::string(300, 'c'), std::string(1000, 'x'), std::string(kMaxClassBytes, 'c'),
+       std::string(kMaxCaptionBytes, 'x')},
+      {std::string("nul\0inside", 10), "tab\there", std::string("nul\0inside", 10), "tab\there"},
+  };
+  uint32_t number = 1;
+  for (const Case& c : cases) {
+    StoredEntry sent = entryFor(slot, number++, c.caption);
+    sent.entry.className = c.className;
+    sent.entry.owner = handleFor(slot, 1);
+    ASSERT_TRUE(writeWindowEntry(table, sent));
+    StoredEntry got;
+    ASSERT_TRUE(readWindowEntry(table, sent.entry.handle, got));
+    EXPECT_EQ(got.entry.className, c.keptClass);
+    EXPECT_EQ(got.entry.caption, c.keptCaption);
+    EXPECT_EQ(got.entry.owner, sent.entry.owner);
+    EXPECT_EQ(got.entry.pid, getpid());
+    EXPECT_TRUE(got.entry.visible);
+  }
+}
+
+TEST_F(TableTest, ListIsOldestFirstAndAnUpdateKeepsItsPlaceAndRecord) {
+  const int slot = claim();
+  StoredEntry first = entryFor(slot, 2, "first");
+  StoredEntry second = entryFor(slot, 1, "second");
+  ASSERT_TRUE(writeWindowEntry(table, first));
+  ASSERT_TRUE(writeWindowEntry(table, second));
+  first.entry.caption = "first, renamed";
+  first.entry.visible = false;
+  const uint32_t record = first.record;
+  ASSERT_TRUE(writeWindowEntry(table, first));
+  EXPECT_EQ(first.record, record);
+  auto entries = listWindowEntries(table);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].entry.caption, "first, renamed");
+  EXPECT_FALSE(entries[0].entry.visible);
+  EXPECT_EQ(entries[1].entry.caption, "second");
+  EXPECT_LT(entries[0].created, entries[1].created);
+
+  removeWindowEntry(table, first);
+  entries = listWindowEntries(table);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].entry.caption, "second");
+  StoredEntry third = entryFor(slot, 3, "third");
+  ASSERT_TRUE(writeWindowEntry(table, third));
+  EXPECT_EQ(third.record, record) << "a withdrawn window's record was not reused";
+}
+
+// A writer that died inside a record leaves it odd: readers pass it over
+// instead of waiting on it, and the next write of it makes it whole again.
+TEST_F(TableTest, HalfWrittenRecordIsPassedOverAndMendedByTheNextWrite) {
+  const int slot = claim();
+  StoredEntry stored = entryFor(slot, 1, "whole");
+  ASSERT_TRUE(writeWindowEntry(table, stored));
+  DesktopTable::beginWrite(table.record(stored.record));
+  StoredEntry got;
+  EXPECT_FALSE(readWindowEntry(table, stored.entry.handle, got));
+  EXPECT_TRUE(listWindowEntries(table).empty());
+  stored.entry.caption = "whole again";
+  ASSERT_TRUE(writeWindowEntry(table, stored));
+  ASSERT_TRUE(readWindowEntry(table, stored.entry.handle, got));
+  EXPECT_EQ(got.entry.caption, "whole again");
+}
+
+// Another process of this user may write anything into the table: readers
+// must come away with checked entries and never read outside it.
+TEST_F(TableTest, ScribbledTableIsNotTrusted) {
+  const int slot = claim();
+  StoredEntry mine = entryFor(slot, 1, "mine");
+  ASSERT_TRUE(writeWindowEntry(table, mine));
+  std::mt19937 random(12345);
+  auto* bytes = reinterpret_cast<unsigned char*>(&table.record(1));
+  for (size_t i = 0; i < 100 * sizeof(WindowRecord); ++i) bytes[i] = static_cast<unsigned char>(random());
+  // Records that claim this process's slot and pid, with lengths past their text.
+  for (uint32_t i = 1; i <= 100; i += 7) {
+    WindowRecord& r = table.record(i);
+    r.sequence &= ~1u;
+    r.handle = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handleFor(slot, 100 + i)));
+    r.pid = getpid();
+    r.captionLength = static_cast<uint16_t>(kMaxCaptionBytes + i);
+  }
+  table.header().highWater = 0xFFFFFFFF;
+  auto entries = listWindowEntries(table);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].entry.caption, "mine");
+  for (int s = kFirstSlot; s <= kLastSlot; ++s) table.slot(s).pid = static_cast<int32_t>(random());
+  EXPECT_EQ(slotHolder(table, slot + 1), 0);
+}
+
+// A table cut short under the mapping would kill every reader with SIGBUS;
+// it is noticed before each use instead, and the desktop is then empty.
+TEST_F(TableTest, TableCutShortIsOutOfReachNotACrash) {
+  const int slot = claim();
+  StoredEntry stored = entryFor(slot, 1, "before");
+  ASSERT_TRUE(writeWindowEntry(table, stored));
+  ASSERT_EQ(ftruncate(desk.desktopTableFd(), 0), 0);
+  EXPECT_FALSE(table.isIntact());
+  EXPECT_TRUE(listWindowEntries(table).empty());
+  StoredEntry got;
+  EXPECT_FALSE(readWindowEntry(table, stored.entry.handle, got));
+  EXPECT_FALSE(writeWindowEntry(table, stored));
+}
+
+TEST_F(TableTest, FullTableTakesBackTheRecordsOfEndedProcesses) {
+  const int slot = claim();
+  constexpr uint32_t kOthers = kWindowRecordCount - 5;
+  Holder other(temp.path(), [](DesktopTable& own, int otherSlot) {
+    for (uint32_t n = 1; n <= kOthers; ++n) {
+      StoredEntry stored = entryFor(otherSlot, n, "other");
+      if (!writeWindowEntry(own, stored)) return false;
+    }
+    return true;
+  });
+  ASSERT_GT(other.slot(), 0);
+  other.kill();
+  // The table holds only 5 more, yet 20 fit once the dead process's go.
+  std::vector<StoredEntry> mine;
+  for (uint32_t n = 1; n <= 20; ++n) {
+    mine.push_back(entryFor(slot, n, "mine"));
+    ASSERT_TRUE(writeWindowEntry(table, mine.back())) << n;
+  }
+  EXPECT_EQ(listWindowEntries(table).size(), 20u);
+  // Full of live windows, it refuses the next one and keeps the others.
+  testing::internal::CaptureStderr();
+  bool refused = false;
+  for (uint32_t n = 21; n <= kWindowRecordCount + 1 && !refused; ++n) {
+    StoredEntry more = entryFor(slot, n, "more");
+    refused = !writeWindowEntry(table, more);
+  }
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(refused);
+  EXPECT_NE(log.find("the window table is full"), std::string::npos) << log;
+  EXPECT_EQ(listWindowEntries(table).size(), kWindowRecordCount);
+}
+
+TEST_F(TableTest, LayoutOfAnotherKindIsRefused) {
+  struct Case {
+    off_t size;
+    const char* firstBytes;
+  } cases[] = {{4096, ""}, {0, "not a table at all"}};
+  for (const Case& c : cases) {
+    TempDesktop other;
+    DesktopDirectory otherDesk;
+    std::string error;
+    ASSERT_TRUE(otherDesk.open(other.path(), error)) << error;
+    const int fd = otherDesk.desktopTableFd();
+    if (c.size != 0) {
+      ASSERT_EQ(ftruncate(fd, c.size), 0);
+    } else {
+      DesktopTable laidOut;
+      ASSERT_TRUE(laidOut.map(fd, TableAccess::ReadWrite, "table", error)) << error;
+      ASSERT_EQ(pwrite(fd, c.firstBytes, std::strlen(c.firstBytes), 0),
+                static_cast<ssize_t>(std::strlen(c.firstBytes)));
+    }
+    DesktopTable refused;
+    EXPECT_FALSE(refused.map(fd, TableAccess::ReadWrite, otherDesk.shownPath(kDesktopTableName), error));
+    EXPECT_NE(error.find("desktop.table is not a window table of this version"), std::string::npos) << error;
+    EXPECT_FALSE(refused.isMapped());
+  }
+}
+
+// Processes joining one new desktop at once and making windows as fast as
+// they can, while this one reads: every record read is whole, and in the
+// end none is lost and every handle is unique.
+TEST(WindowTableRaceTest, ProcessesCreatingWindowsAtOnceLoseAndTearNothing) {
+  TempDesktop temp;
+  constexpr int kProcesses = 2;
+  constexpr uint32_t kEach = 500;
+  auto makeWindows = [](DesktopTable& own, int slot) {
+    for (uint32_t n = 1; n <= kEach; ++n) {
+      StoredEntry stored = entryFor(slot, n, "slot " + std::to_string(slot) + " window " + std::to_string(n));
+      if (!writeWindowEntry(own, stored)) return false;
+      stored.entry.caption += " shown";
+      if (!writeWindowEntry(own, stored)) return false;
+    }
+    return true;
+  };
+  std::vector<std::unique_ptr<Holder>> holders;
+  for (int p = 0; p < kProcesses; ++p) holders.push_back(std::make_unique<Holder>(temp.path(), makeWindows));
+
+  DesktopDirectory desk;
+  DesktopTable table;
+  std::string error;
+  ASSERT_TRUE(joinAt(temp.path(), desk, table, error)) << error;
+  auto isWhole = [](const StoredEntry& stored) {
+    const uintptr_t handle = reinterpret_cast<uintptr_t>(stored.entry.handle);
+    const std::string expected = "slot " + std::to_string(handle >> 20) + " window " + std::to_string(handle & 0xFFFFF);
+    return stored.entry.caption == expected || stored.entry.caption == expected + " shown";
+  };
+  int torn = 0;
+  int reads = 0;
+  for (size_t done = 0; done < holders.size();) {
+    for (const StoredEntry& stored : listWindowEntries(table)) torn += isWhole(stored) ? 0 : 1;
+    ++reads;
+    pollfd ready{holders[done]->readyFd(), POLLIN, 0};
+    if (poll(&ready, 1, 0) == 1) {
+      ASSERT_GT(holders[done]->slot(), 0) << "a process failed to make its windows";
+      ++done;
+    }
+  }
+  EXPECT_EQ(torn, 0) << "in " << reads << " listings";
+  const auto entries = listWindowEntries(table);
+  std::set<uintptr_t> handles;
+  for (const StoredEntry& stored : entries) {
+    handles.insert(reinterpret_cast<uintptr_t>(stored.entry.handle));
+    EXPECT_TRUE(isWhole(stored) && stored.entry.caption.ends_with(" shown")) << stored.entry.caption;
+  }
+  EXPECT_EQ(entries.size(), kProcesses * kEach);
+  EXPECT_EQ(handles.size(), kProcesses * kEach);
+}
+
+}  // namespace
+}  // namespace layer::desktop
