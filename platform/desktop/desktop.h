@@ -43,13 +43,27 @@ pid_t ownerProcess(HWND hwnd);
 // 0xFFFF, in every process of the desktop; 0 on failure.
 UINT registerMessageName(const char* name);
 
+// What became of a message to a window of another process.
+enum class RemoteOutcome {
+  Delivered,  // sent: the receiver's result came back; posted: it is in the receiver's queue
+  NoWindow,   // unknown or dead window, process gone, or the peer died while we waited
+  Refused,    // it carries a pointer or a handle that only its own process could read
+  QueueFull,  // posted: the receiver's queue holds as many messages as it may
+  NoAnswer,   // the receiver did not answer within the wait limit
+};
+
 // A message to a window of another process. SendMessage blocks until the
 // other side's window procedure returned, serving what others send to this
-// process meanwhile; `delivered` is false when nobody was there (unknown or
-// dead window, process gone, peer died while we waited): the result is 0.
-// WM_SETTEXT and WM_GETTEXT are marshalled; other system messages below
-// WM_USER that carry pointers are refused (not delivered).
+// process meanwhile; the result is 0 unless the outcome is Delivered.
+// WM_SETTEXT, EM_REPLACESEL and WM_GETTEXT are marshalled; messages that
+// carry pointers are refused, by this side for the system's messages and by
+// the receiver for the private messages of its built-in control classes.
+LRESULT sendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, RemoteOutcome& outcome);
+// The same, when all that matters is whether it was delivered.
 LRESULT sendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool& delivered);
+// A post is answered as soon as the receiver has queued it (or could not),
+// so that a full queue fails the post here, as it does in the receiver.
+bool postRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, RemoteOutcome& outcome);
 bool postRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // A child of a window of another process, by control id (GetDlgItem on a

@@ -271,7 +271,7 @@ void Endpoint::handleFrame(const std::shared_ptr<Connection>& connection, const 
   ReplyTarget target{connection, frame.sequence};
   if (server_ != nullptr) {
     server_->serve(frame, target);
-  } else if (frame.type != FrameType::Post) {
+  } else {
     Frame refusal;
     refusal.flags = kReplyNotDelivered;
     answer(target, refusal);
@@ -351,14 +351,6 @@ CallOutcome Endpoint::call(const std::string& peerPath, pid_t peerPid, Frame req
   if (waiter.gone) return CallOutcome::PeerGone;
   reply = std::move(waiter.reply);
   return CallOutcome::Replied;
-}
-
-bool Endpoint::sendOneWay(const std::string& peerPath, pid_t peerPid, Frame frame) {
-  auto connection = connectTo(peerPath, peerPid, kConnectTimeoutMs);
-  if (!connection) return false;
-  frame.sequence = nextSequence_++;
-  if (nextSequence_ == 0) nextSequence_ = 1;
-  return writeFrame(connection, frame);
 }
 
 pid_t Endpoint::connectedPeer(const std::string& peerPath) const {

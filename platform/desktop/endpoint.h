@@ -69,9 +69,6 @@ class Endpoint {
   // connect too.
   CallOutcome call(const std::string& peerPath, pid_t peerPid, Frame request, Frame& reply, int timeoutMs);
 
-  // A frame that needs no answer (a post). False when it could not be written.
-  bool sendOneWay(const std::string& peerPath, pid_t peerPid, Frame frame);
-
   // The process at the other end of an open connection to `peerPath`, or 0.
   // While a connection is open its peer lives (its end closes when it dies),
   // so callers need not look the peer up again for every call.

@@ -32,7 +32,7 @@ T getLittle(const unsigned char* at) {
   return value;
 }
 
-bool expectsReply(FrameType type) { return type != FrameType::Post && type != FrameType::Reply; }
+bool expectsReply(FrameType type) { return type != FrameType::Reply; }
 
 bool hasNul(const std::string& text) { return text.find('\0') != std::string::npos; }
 

@@ -21,7 +21,7 @@ constexpr size_t kMaxPayload = 64 * 1024;  // the longest text that crosses
 enum class FrameType : uint16_t {
   Send = 1,       // a sent message; answered by a Reply
   Reply = 2,      // the answer to any request, matched by sequence
-  Post = 3,       // a posted message; no answer
+  Post = 3,       // a posted message; answered once it is queued (or could not be)
   Marker = 4,     // "tell me when this process dispatched what I posted"; answered late
   FindChild = 5,  // the child of hwnd with control id wparam; answered with its handle
   Pointer = 6,    // move the pointer onto the centre of hwnd; answered when queued
@@ -34,7 +34,9 @@ constexpr uint16_t kLastFrameType = 8;
 // Flags of a Reply.
 constexpr uint32_t kReplyNotDelivered = 0x1;  // no such window, or the message was refused
 constexpr uint32_t kReplyModalShown = 0x2;    // a marker released because a dialog box showed
-constexpr uint32_t kKnownReplyFlags = kReplyNotDelivered | kReplyModalShown;
+constexpr uint32_t kReplyRefused = 0x4;       // with NotDelivered: the message carries a pointer
+constexpr uint32_t kReplyQueueFull = 0x8;     // with NotDelivered: the receiver's queue is full
+constexpr uint32_t kKnownReplyFlags = kReplyNotDelivered | kReplyModalShown | kReplyRefused | kReplyQueueFull;
 
 struct Frame {
   FrameType type = FrameType::Send;

@@ -38,9 +38,9 @@ std::string childLine(const ChildEntry& child) {
   return fields + className + "\n";
 }
 
-Frame notDelivered() {
+Frame notDelivered(uint32_t why = 0) {
   Frame reply;
-  reply.flags = kReplyNotDelivered;
+  reply.flags = kReplyNotDelivered | why;
   return reply;
 }
 
@@ -111,12 +111,12 @@ class LocalService : public RequestServer {
     }
     LocalWindows* windows = installedWindows;
     if (windows == nullptr || !windows->exists(handleOf(request.hwnd))) {
-      if (request.type != FrameType::Post) endpoint.answer(replyTo, notDelivered());
+      endpoint.answer(replyTo, notDelivered());
       return;
     }
     switch (request.type) {
       case FrameType::Send: endpoint.answer(replyTo, answerSend(*windows, request)); return;
-      case FrameType::Post: servePost(*windows, request); return;
+      case FrameType::Post: endpoint.answer(replyTo, answerPost(*windows, request, replyTo)); return;
       case FrameType::Marker: return;  // served above
       case FrameType::FindChild: endpoint.answer(replyTo, answerFindChild(*windows, request)); return;
       case FrameType::Pointer: endpoint.answer(replyTo, answerPointer(*windows, request)); return;
@@ -127,13 +127,18 @@ class LocalService : public RequestServer {
   }
 
  private:
-  static void servePost(LocalWindows& windows, const Frame& request) {
+  static Frame answerPost(LocalWindows& windows, const Frame& request, const ReplyTarget& from) {
     if (classifyMessage(request.msg) != Crossing::Plain) {
-      logDesktop("refused a posted message " + std::to_string(request.msg) + " from another process");
-      return;
+      Endpoint::logAboutRequester(from, "refused a posted message " + std::to_string(request.msg));
+      return notDelivered(kReplyRefused);
     }
-    windows.post(handleOf(request.hwnd), request.msg, static_cast<WPARAM>(request.wparam),
-                 static_cast<LPARAM>(request.lparam));
+    switch (windows.post(handleOf(request.hwnd), request.msg, static_cast<WPARAM>(request.wparam),
+                         static_cast<LPARAM>(request.lparam))) {
+      case PostResult::Queued: return Frame{};
+      case PostResult::QueueFull: return notDelivered(kReplyQueueFull);
+      case PostResult::NoWindow: break;
+    }
+    return notDelivered();
   }
 
   // The marker goes through the queue behind whatever the client posted
@@ -144,7 +149,8 @@ class LocalService : public RequestServer {
   static void serveMarker(const ReplyTarget& replyTo) {
     DesktopState& state = desktopState();
     const uint32_t number = state.nextMarker++;
-    if (installedWindows == nullptr || !installedWindows->post(nullptr, kMarkerMessage, number, kMarkerTag)) {
+    if (installedWindows == nullptr ||
+        installedWindows->post(nullptr, kMarkerMessage, number, kMarkerTag) != PostResult::Queued) {
       state.endpoint.answer(replyTo, notDelivered());
       return;
     }

@@ -15,6 +15,9 @@
 
 namespace layer::desktop {
 
+// What became of a message another process posted.
+enum class PostResult { Queued, NoWindow, QueueFull };
+
 class LocalWindows {
  public:
   virtual ~LocalWindows() = default;
@@ -25,8 +28,8 @@ class LocalWindows {
   // InSendMessage answering TRUE while it runs.
   virtual LRESULT send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) = 0;
   // A message another process posted, into this process's queue (null
-  // `hwnd`: a message of the thread). False when it could not be queued.
-  virtual bool post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) = 0;
+  // `hwnd`: a message of the thread).
+  virtual PostResult post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) = 0;
   // The live child of `parent` with the control id `id`, or null.
   virtual HWND findChild(HWND parent, UINT_PTR id) = 0;
   // The live descendants of `parent` in the order EnumChildWindows walks

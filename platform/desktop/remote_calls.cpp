@@ -30,25 +30,49 @@ bool findPeer(HWND hwnd, std::string& path, pid_t& pid) {
   return pid != 0;
 }
 
-// Asks the process behind `request.hwnd`; false unless it answered and the
-// window was there.
-bool askPeer(Frame request, Frame& reply, int timeoutMs) {
+// What the answer of a peer says became of a request.
+RemoteOutcome outcomeOf(CallOutcome call, const Frame& reply) {
+  switch (call) {
+    case CallOutcome::Replied: break;
+    case CallOutcome::TimedOut: return RemoteOutcome::NoAnswer;
+    case CallOutcome::PeerGone:
+    case CallOutcome::Unreachable: return RemoteOutcome::NoWindow;
+  }
+  if ((reply.flags & kReplyNotDelivered) == 0) return RemoteOutcome::Delivered;
+  if ((reply.flags & kReplyRefused) != 0) return RemoteOutcome::Refused;
+  if ((reply.flags & kReplyQueueFull) != 0) return RemoteOutcome::QueueFull;
+  return RemoteOutcome::NoWindow;
+}
+
+// Asks the process behind `request.hwnd` and tells what became of it.
+RemoteOutcome askPeerFor(Frame request, Frame& reply, int timeoutMs) {
   ensureConnected();
   std::string path;
   pid_t pid = 0;
   HWND hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(request.hwnd));
-  if (!findPeer(hwnd, path, pid)) return false;
-  CallOutcome outcome = desktopState().endpoint.call(path, pid, std::move(request), reply, timeoutMs);
-  return outcome == CallOutcome::Replied && (reply.flags & kReplyNotDelivered) == 0;
+  if (!findPeer(hwnd, path, pid)) return RemoteOutcome::NoWindow;
+  return outcomeOf(desktopState().endpoint.call(path, pid, std::move(request), reply, timeoutMs), reply);
+}
+
+// True when the process behind `request.hwnd` answered and the window was there.
+bool askPeer(Frame request, Frame& reply, int timeoutMs) {
+  return askPeerFor(std::move(request), reply, timeoutMs) == RemoteOutcome::Delivered;
 }
 
 int waitLimit() { return desktopState().waitLimitMs; }
 
+// How long a post waits for the receiver to take it, when the process has no
+// wait limit of its own: the receiver takes it as soon as it waits, but a
+// post must not hang on a program that has stopped waiting altogether.
+constexpr int kPostAnswerMs = 5000;
+
+int postWaitLimit() { return waitLimit() < 0 ? kPostAnswerMs : waitLimit(); }
+
 }  // namespace
 
-LRESULT sendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool& delivered) {
-  delivered = false;
+LRESULT sendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, RemoteOutcome& outcome) {
   const Crossing crossing = classifyMessage(msg);
+  outcome = RemoteOutcome::Refused;
   if (crossing == Crossing::Refused) return 0;
   Frame request;
   request.type = FrameType::Send;
@@ -69,8 +93,8 @@ LRESULT sendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool& deli
     request.lparam = 0;
   }
   Frame reply;
-  if (!askPeer(std::move(request), reply, waitLimit())) return 0;
-  delivered = true;
+  outcome = askPeerFor(std::move(request), reply, waitLimit());
+  if (outcome != RemoteOutcome::Delivered) return 0;
   if (crossing != Crossing::TextOut) return static_cast<LRESULT>(reply.lparam);
   if (roomOut == 0) return 0;
   const size_t copied = reply.payload.size() < roomOut ? reply.payload.size() : roomOut - 1;
@@ -79,19 +103,30 @@ LRESULT sendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool& deli
   return static_cast<LRESULT>(copied);
 }
 
-bool postRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  ensureConnected();
+LRESULT sendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool& delivered) {
+  RemoteOutcome outcome = RemoteOutcome::NoWindow;
+  const LRESULT result = sendRemote(hwnd, msg, wParam, lParam, outcome);
+  delivered = outcome == RemoteOutcome::Delivered;
+  return result;
+}
+
+bool postRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, RemoteOutcome& outcome) {
+  outcome = RemoteOutcome::Refused;
   if (classifyMessage(msg) != Crossing::Plain) return false;
-  std::string path;
-  pid_t pid = 0;
-  if (!findPeer(hwnd, path, pid)) return false;
   Frame frame;
   frame.type = FrameType::Post;
   frame.hwnd = handleValue(hwnd);
   frame.msg = msg;
   frame.wparam = wParam;
   frame.lparam = static_cast<uint64_t>(lParam);
-  return desktopState().endpoint.sendOneWay(path, pid, std::move(frame));
+  Frame reply;
+  outcome = askPeerFor(std::move(frame), reply, postWaitLimit());
+  return outcome == RemoteOutcome::Delivered;
+}
+
+bool postRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  RemoteOutcome outcome = RemoteOutcome::NoWindow;
+  return postRemote(hwnd, msg, wParam, lParam, outcome);
 }
 
 bool lookUpRemoteChild(HWND parent, int id, HWND& child) {

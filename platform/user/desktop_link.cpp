@@ -25,8 +25,9 @@ class WindowManagerAnswers final : public desktop::LocalWindows {
     return result;
   }
 
-  bool post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
-    return PostMessageA(hwnd, msg, wParam, lParam) != FALSE;
+  desktop::PostResult post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (PostMessageA(hwnd, msg, wParam, lParam)) return desktop::PostResult::Queued;
+    return GetLastError() == ERROR_NOT_ENOUGH_QUOTA ? desktop::PostResult::QueueFull : desktop::PostResult::NoWindow;
   }
 
   HWND findChild(HWND parent, UINT_PTR id) override {

@@ -14,6 +14,10 @@
 namespace layer {
 namespace {
 
+// The most posted messages the queue holds, as the system's own default: a
+// post past it fails rather than let a flood take memory without end.
+constexpr size_t kMaxPostedMessages = 10000;
+
 struct QueueState {
   std::deque<MSG> fifo;
   bool quitPending = false;
@@ -131,16 +135,29 @@ using namespace layer;
 
 BOOL WINAPI PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (hwnd == nullptr || findLocalWindow(hwnd) != nullptr) {
+    if (queue().fifo.size() >= kMaxPostedMessages) {
+      SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+      return FALSE;
+    }
     MSG message{hwnd, msg, wParam, lParam, 0, {0, 0}};
     stamp(message);
     postToQueue(message);
     return TRUE;
   }
-  if (desktop::isLocalHandle(hwnd) || !desktop::postRemote(hwnd, msg, wParam, lParam)) {
+  if (desktop::isLocalHandle(hwnd)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  return TRUE;
+  desktop::RemoteOutcome outcome = desktop::RemoteOutcome::NoWindow;
+  desktop::postRemote(hwnd, msg, wParam, lParam, outcome);
+  switch (outcome) {
+    case desktop::RemoteOutcome::Delivered: return TRUE;
+    case desktop::RemoteOutcome::QueueFull: SetLastError(ERROR_NOT_ENOUGH_QUOTA); break;
+    case desktop::RemoteOutcome::Refused: SetLastError(ERROR_ACCESS_DENIED); break;
+    case desktop::RemoteOutcome::NoAnswer: SetLastError(ERROR_TIMEOUT); break;
+    case desktop::RemoteOutcome::NoWindow: SetLastError(ERROR_INVALID_WINDOW_HANDLE); break;
+  }
+  return FALSE;
 }
 
 void WINAPI PostQuitMessage(int exitCode) {

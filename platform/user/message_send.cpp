@@ -47,10 +47,20 @@ LRESULT WINAPI SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
-  bool delivered = false;
-  LRESULT result = desktop::sendRemote(hwnd, msg, wParam, lParam, delivered);
-  if (!delivered) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-  return delivered ? result : 0;
+  desktop::RemoteOutcome outcome = desktop::RemoteOutcome::NoWindow;
+  const LRESULT result = desktop::sendRemote(hwnd, msg, wParam, lParam, outcome);
+  switch (outcome) {
+    case desktop::RemoteOutcome::Delivered: return result;
+    // Blocked as the system blocks a message it will not let through to another process.
+    case desktop::RemoteOutcome::Refused: SetLastError(ERROR_ACCESS_DENIED); return 0;
+    // A window that did not answer within the wait limit counts as gone,
+    // which is what the automation client looks for.
+    case desktop::RemoteOutcome::NoWindow:
+    case desktop::RemoteOutcome::QueueFull:
+    case desktop::RemoteOutcome::NoAnswer: break;
+  }
+  SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return 0;
 }
 
 LRESULT WINAPI CallWindowProcA(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

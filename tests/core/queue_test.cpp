@@ -58,6 +58,27 @@ TEST_F(QueueTest, PostQuitMessageComesAfterPostedMessagesAndEndsGetMessage) {
   EXPECT_EQ(msg.wParam, 7u);
 }
 
+TEST_F(QueueTest, APostBeyondTenThousandWaitingFailsWithNotEnoughQuota) {
+  constexpr int kQueueLimit = 10000;
+  HWND hwnd = makeTopLevel();
+  drain();
+  for (int i = 0; i < kQueueLimit; ++i) ASSERT_TRUE(PostMessageA(hwnd, kFirst, i, 0)) << i;
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(PostMessageA(hwnd, kSecond, 0, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
+  EXPECT_FALSE(PostMessageA(nullptr, kSecond, 0, 0)) << "thread messages share the queue";
+  // Once one is taken out there is room for one more, which comes last.
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 0u);
+  EXPECT_TRUE(PostMessageA(hwnd, kThird, 0, 0));
+  EXPECT_FALSE(PostMessageA(hwnd, kThird, 0, 0));
+  seen().clear();
+  drain();
+  ASSERT_EQ(messagesOf(hwnd).size(), static_cast<size_t>(kQueueLimit));
+  EXPECT_EQ(messagesOf(hwnd).back(), kThird);
+}
+
 TEST_F(QueueTest, PostedWmQuitIsAnOrdinaryMessageInOrder) {
   HWND hwnd = makeTopLevel();
   drain();

@@ -80,6 +80,7 @@ struct MalformedCase {
 Frame plainPost() {
   Frame frame;
   frame.type = FrameType::Post;
+  frame.sequence = 2;
   frame.hwnd = 0x00100002;
   frame.msg = WM_CLOSE;
   return frame;

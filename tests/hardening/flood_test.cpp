@@ -1,0 +1,73 @@
+// A flood of posts: beyond what a queue may hold they fail with the
+// documented error, in the receiver's process and in the sender's.
+#include <poll.h>
+
+#include "desktop/desktop.h"
+#include "hardening_fixture.h"
+
+namespace hardening_test {
+namespace {
+
+using FloodTest = HardeningTest;
+
+constexpr int kPosts = 20000;
+// The queue's documented size; a few of the calculator's own messages may
+// be waiting in it already.
+constexpr int kQueueLimit = 10000;
+constexpr int kOwnMessagesAtMost = 100;
+constexpr LPARAM kLinkRequest = 33;
+
+// A stand-in for the viewer, in this process: a "#32770" with the viewer's
+// caption, which the calculator's request finds and sends to. While that
+// send waits, the calculator takes in posts but dispatches none of them,
+// so the posts made from inside it fill its queue.
+struct FakeViewer {
+  static inline UINT request = 0;
+  static inline HWND calculator = nullptr;
+  static inline WNDPROC dialogProc = nullptr;
+  static inline int accepted = 0;
+  static inline int overQuota = 0;
+  static inline int otherFailures = 0;
+
+  static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == request && lParam == kLinkRequest) {
+      for (int i = 0; i < kPosts; ++i) {
+        if (PostMessageA(calculator, WM_NULL, 0, 0)) {
+          ++accepted;
+        } else if (GetLastError() == ERROR_NOT_ENOUGH_QUOTA) {
+          ++overQuota;
+        } else {
+          ++otherFailures;
+        }
+      }
+      return FALSE;
+    }
+    return CallWindowProcA(dialogProc, hwnd, msg, wParam, lParam);
+  }
+};
+
+TEST_F(FloodTest, PostsBeyondTheQueueLimitFailWithNotEnoughQuota) {
+  const pid_t calculator = startCalculator();
+  FakeViewer::request = RegisterWindowMessageA("wm_request");
+  FakeViewer::calculator = windowOf(kCalculator);
+  HWND viewer =
+      CreateWindowExA(0, "#32770", kViewer, WS_POPUP | WS_CAPTION, 0, 0, 100, 50, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(viewer, nullptr);
+  FakeViewer::dialogProc =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(viewer, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FakeViewer::proc)));
+  ShowWindow(viewer, SW_SHOW);
+
+  ASSERT_TRUE(client.click(kCalculator, kSendRequest)) << client.lastError();
+  // OK on "Pellix caricato" lets the request go out; this process serves it
+  // while it waits for OK to be handled.
+  ASSERT_TRUE(client.pressOk(std::string(kCalculator))) << client.lastError();
+  DestroyWindow(viewer);
+
+  EXPECT_EQ(FakeViewer::accepted + FakeViewer::overQuota, kPosts) << FakeViewer::otherFailures << " other failures";
+  EXPECT_LE(FakeViewer::accepted, kQueueLimit);
+  EXPECT_GE(FakeViewer::accepted, kQueueLimit - kOwnMessagesAtMost);
+  expectAliveAndAnswering(calculator, kCalculator, kEaxField);
+}
+
+}  // namespace
+}  // namespace hardening_test
