@@ -171,6 +171,22 @@ std::vector<TopLevelEntry> listTopLevel() {
   return entries;
 }
 
+bool listTopLevelWithoutJoining(std::vector<TopLevelEntry>& entries, std::string& error) {
+  entries.clear();
+  if (desktopState().connected) {
+    entries = listTopLevel();
+    return true;
+  }
+  DesktopDirectory directory;
+  DesktopTable table;
+  if (!directory.openForLooking(resolveDesktopPath(), error) ||
+      !table.map(directory.desktopTableFd(), TableAccess::ReadOnly, directory.shownPath(kDesktopTableName), error)) {
+    return false;
+  }
+  for (auto& stored : listWindowEntries(table)) entries.push_back(std::move(stored.entry));
+  return true;
+}
+
 bool lookUpTopLevel(HWND hwnd, TopLevelEntry& entry) {
   ensureConnected();
   DesktopState& state = desktopState();

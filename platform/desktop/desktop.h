@@ -91,6 +91,16 @@ bool isConnected();
 // The desktop directory in use (empty before ensureConnected).
 std::string desktopDirectory();
 
+// The top-level windows of the desktop (DLG_DESKTOP or the default one),
+// oldest first, for a process that only looks: read from the desktop's
+// table without joining it. Nothing is claimed and nothing is written: no
+// process slot, no endpoint, no lock taken for writing, no file or directory
+// created; the directory is checked as a joining process checks it. A
+// process that is on the desktop already gets listTopLevel(). False, with
+// `error` saying why in one line, when there is no desktop at that path or
+// it is refused; a desktop without windows gives true and an empty list.
+bool listTopLevelWithoutJoining(std::vector<TopLevelEntry>& entries, std::string& error);
+
 // Bounds every wait of this process for another (sends included): the
 // client must never hang on a program that stopped answering. -1, the
 // default, waits as long as the other process lives, as Win32 does.
