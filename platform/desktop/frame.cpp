@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "desktop/message_crossing.h"
+
 namespace layer::desktop {
 namespace {
 
@@ -114,7 +116,9 @@ std::string checkFrame(const Frame& frame) {
   }
   switch (frame.type) {
     case FrameType::Send:
-      if (!frame.payload.empty() && frame.msg != WM_SETTEXT) return "payload on a message without text";
+      if (!frame.payload.empty() && classifyMessage(frame.msg) != Crossing::TextIn) {
+        return "payload on a message without text";
+      }
       if (hasNul(frame.payload)) return "text with a NUL byte";
       return {};
     case FrameType::Reply:

@@ -44,17 +44,30 @@ Frame notDelivered(uint32_t why = 0) {
   return reply;
 }
 
-Frame answerSend(LocalWindows& windows, const Frame& request) {
+// What a message to `hwnd` is, by the window's class; a refusal is logged.
+Crossing classifyFor(LocalWindows& windows, const Frame& request, const ReplyTarget& from, const char* what) {
+  const std::string builtInClass = windows.builtInClassOf(handleOf(request.hwnd));
+  const Crossing crossing = classifyForClass(request.msg, builtInClass);
+  if (crossing == Crossing::Refused) {
+    Endpoint::logAboutRequester(
+        from, std::string("refused ") + what + " message " + std::to_string(request.msg) + " to a window of class " +
+                  (builtInClass.empty() ? std::string("of the program") : builtInClass) + ": it carries a pointer");
+  }
+  return crossing;
+}
+
+Frame answerSend(LocalWindows& windows, const Frame& request, const ReplyTarget& from) {
   HWND hwnd = handleOf(request.hwnd);
   Frame reply;
-  switch (classifyMessage(request.msg)) {
-    case Crossing::Refused:
-      logDesktop("refused message " + std::to_string(request.msg) + " from another process: it carries a pointer");
-      return notDelivered();
-    case Crossing::TextIn:
-      reply.lparam =
-          static_cast<uint64_t>(windows.send(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(request.payload.c_str())));
+  switch (classifyFor(windows, request, from, "a sent")) {
+    case Crossing::Refused: return notDelivered(kReplyRefused);
+    case Crossing::TextIn: {
+      // WM_SETTEXT has no wParam; EM_REPLACESEL's says whether the change can be undone.
+      const WPARAM wParam = request.msg == WM_SETTEXT ? 0 : static_cast<WPARAM>(request.wparam);
+      reply.lparam = static_cast<uint64_t>(
+          windows.send(hwnd, request.msg, wParam, reinterpret_cast<LPARAM>(request.payload.c_str())));
       return reply;
+    }
     case Crossing::TextOut: {
       const size_t room = request.wparam > kMaxPayload + 1 ? kMaxPayload + 1 : request.wparam;
       std::vector<char> text(room + 1, '\0');
@@ -115,7 +128,7 @@ class LocalService : public RequestServer {
       return;
     }
     switch (request.type) {
-      case FrameType::Send: endpoint.answer(replyTo, answerSend(*windows, request)); return;
+      case FrameType::Send: endpoint.answer(replyTo, answerSend(*windows, request, replyTo)); return;
       case FrameType::Post: endpoint.answer(replyTo, answerPost(*windows, request, replyTo)); return;
       case FrameType::Marker: return;  // served above
       case FrameType::FindChild: endpoint.answer(replyTo, answerFindChild(*windows, request)); return;
@@ -128,10 +141,7 @@ class LocalService : public RequestServer {
 
  private:
   static Frame answerPost(LocalWindows& windows, const Frame& request, const ReplyTarget& from) {
-    if (classifyMessage(request.msg) != Crossing::Plain) {
-      Endpoint::logAboutRequester(from, "refused a posted message " + std::to_string(request.msg));
-      return notDelivered(kReplyRefused);
-    }
+    if (classifyFor(windows, request, from, "a posted") != Crossing::Plain) return notDelivered(kReplyRefused);
     switch (windows.post(handleOf(request.hwnd), request.msg, static_cast<WPARAM>(request.wparam),
                          static_cast<LPARAM>(request.lparam))) {
       case PostResult::Queued: return Frame{};

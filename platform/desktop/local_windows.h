@@ -24,6 +24,10 @@ class LocalWindows {
 
   // True for a live window of this process.
   virtual bool exists(HWND hwnd) = 0;
+  // The name of the window's class when the layer itself provides that class
+  // ("Button", "tooltips_class32", ...); empty for a class the program
+  // registered. What a message from WM_USER up means depends on it.
+  virtual std::string builtInClassOf(HWND hwnd) = 0;
   // A message another process sent: the window procedure's result, with
   // InSendMessage answering TRUE while it runs.
   virtual LRESULT send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) = 0;

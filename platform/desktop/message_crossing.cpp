@@ -1,7 +1,10 @@
 #include "desktop/message_crossing.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <array>
+#include <span>
 
 namespace layer::desktop {
 namespace {
@@ -25,15 +28,47 @@ constexpr std::array kPlainSystemMessages = {
     EM_UNDO,          EM_SETREADONLY,   EM_GETLIMITTEXT,
 };
 
+// The messages from WM_USER up that a built-in class reads as plain
+// integers. The dialog class is built in too, but what reaches it there goes
+// to the program's own dialog procedure (DM_GETDEFID and DM_SETDEFID, which
+// the dialog manager answers, carry integers): it crosses as it always did.
+constexpr std::array<UINT, 6> kTooltipPlainMessages = {TTM_ACTIVATE, TTM_SETDELAYTIME,   TTM_GETTOOLCOUNT,
+                                                       TTM_POP,      TTM_SETMAXTIPWIDTH, TTM_GETMAXTIPWIDTH};
+
+struct ClassMessages {
+  const char* className;
+  bool programsOwn;
+  std::span<const UINT> plain;
+};
+
+constexpr ClassMessages kBuiltInClasses[] = {
+    {"#32770", true, {}},
+    {TOOLTIPS_CLASSA, false, kTooltipPlainMessages},
+};
+
+template <typename List>
+bool contains(const List& list, UINT msg) {
+  return std::any_of(list.begin(), list.end(), [msg](auto known) { return static_cast<UINT>(known) == msg; });
+}
+
 }  // namespace
+
+Crossing classifyForClass(UINT msg, const std::string& builtInClass) {
+  if (msg < WM_USER || msg >= WM_APP || builtInClass.empty()) return classifyMessage(msg);
+  for (const ClassMessages& known : kBuiltInClasses) {
+    if (strcasecmp(known.className, builtInClass.c_str()) != 0) continue;
+    return known.programsOwn || contains(known.plain, msg) ? Crossing::Plain : Crossing::Refused;
+  }
+  // The other built-in classes (buttons, edits, statics, menus) read nothing
+  // of their own in this range.
+  return Crossing::Refused;
+}
 
 Crossing classifyMessage(UINT msg) {
   if (msg >= WM_USER) return Crossing::Plain;
-  if (msg == WM_SETTEXT) return Crossing::TextIn;
+  if (msg == WM_SETTEXT || msg == EM_REPLACESEL) return Crossing::TextIn;
   if (msg == WM_GETTEXT) return Crossing::TextOut;
-  const bool plain = std::find(kPlainSystemMessages.begin(), kPlainSystemMessages.end(), static_cast<int>(msg)) !=
-                     kPlainSystemMessages.end();
-  return plain ? Crossing::Plain : Crossing::Refused;
+  return contains(kPlainSystemMessages, msg) ? Crossing::Plain : Crossing::Refused;
 }
 
 }  // namespace layer::desktop

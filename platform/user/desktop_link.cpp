@@ -18,6 +18,12 @@ class WindowManagerAnswers final : public desktop::LocalWindows {
  public:
   bool exists(HWND hwnd) override { return findLocalWindow(hwnd) != nullptr; }
 
+  std::string builtInClassOf(HWND hwnd) override {
+    const Window* window = findLocalWindow(hwnd);
+    if (window == nullptr || window->windowClass == nullptr || !window->windowClass->systemClass) return {};
+    return window->windowClass->name;
+  }
+
   LRESULT send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
     beginIncomingSend();
     const LRESULT result = SendMessageA(hwnd, msg, wParam, lParam);
