@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, and only
-# those that are missing, so a second run costs nothing.
+# those that are missing, so a second run costs nothing. Packages named as
+# arguments are installed too (scripts/fuzz.sh passes its own list).
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool openbox wmctrl xclip x11-utils x11-apps x11-xserver-utils
 )
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
