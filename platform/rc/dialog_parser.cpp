@@ -181,6 +181,8 @@ ControlDef Parser::parseControl(const Token& keyword) {
     if (classToken.kind != TokenKind::String && classToken.kind != TokenKind::Identifier) {
       failAt(classToken.pos, "expected a class name, found '" + classToken.text + "'");
     }
+    // An empty name is no class at all: the dialog could never create the control.
+    if (classToken.text.empty()) failAt(classToken.pos, "empty class name in CONTROL");
     control.className = classFromName(classToken.text);
     expectComma("the class name");
     control.style = parseStyleValue().applyTo(baseStyle);

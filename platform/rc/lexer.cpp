@@ -211,6 +211,10 @@ Token Lexer::readString(int line) {
       return token;
     } else if (c == '\\') {
       token.text += readEscape();
+    } else if (c == '\0') {
+      // The templates end their strings with a NUL, so one inside would cut
+      // the string short and shift every field after it.
+      failAt(here(), "NUL byte in string: strings cannot hold a NUL");
     } else {
       token.text += c;
       ++pos_;

@@ -2,6 +2,8 @@
 // on standard error, status 1, and no output file.
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "compiler_runner.h"
 
 namespace {
@@ -11,9 +13,11 @@ using rctest::runCompiler;
 using rctest::RunResult;
 using std::filesystem::path;
 
+using namespace std::string_view_literals;
+
 struct BadScript {
   const char* name;
-  const char* script;
+  std::string_view script;
   int line;
   const char* message;  // a part of the message that says what is wrong
 };
@@ -37,6 +41,10 @@ const BadScript kBadScripts[] = {
     {"unterminated_string", "1 DIALOG 0, 0, 10, 10\nCAPTION \"abc\nBEGIN\nEND\n", 2, "unterminated string"},
     {"unterminated_comment", "// fine\n/* not closed\n\n", 2, "unterminated comment"},
     {"bad_escape", "1 DIALOG 0, 0, 10, 10\nCAPTION \"a\\qb\"\nBEGIN\nEND\n", 2, "unknown escape sequence"},
+    // A NUL would end the string early in the template and shift what follows.
+    {"nul_in_string", "1 DIALOG 0, 0, 10, 10\nCAPTION \"a\0b\"\nBEGIN\nEND\n"sv, 2, "NUL byte in string"},
+    {"empty_class", "1 DIALOG 0, 0, 10, 10\nBEGIN\n  CONTROL \"a\", 1, \"\", 0, 0, 0, 1, 1\nEND\n", 3,
+     "empty class name"},
     {"missing_bitmap", "\nX BITMAP \"nowhere.bmp\"\n", 2, "cannot find file 'nowhere.bmp'"},
     {"not_a_bmp", "X BITMAP \"not_a_picture.bmp\"\n", 1, "is not a BMP file"},
     {"not_an_ico", "1 ICON \"tiny24.bmp\"\n", 1, "is not an ICO file"},
