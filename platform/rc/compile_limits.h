@@ -17,8 +17,9 @@ namespace rc {
 constexpr int kMaxExpressionNesting = 256;
 // #if, #ifdef and #ifndef open at one time in one file.
 constexpr int kMaxConditionalNesting = 256;
-// POPUP inside POPUP.
-constexpr int kMaxMenuNesting = 64;
+// POPUP inside POPUP: as deep as the runtime reads a menu template, so a
+// menu that compiles also loads.
+constexpr int kMaxMenuNesting = 16;
 // #include inside #include.
 constexpr int kMaxIncludeNesting = 32;
 // A macro whose body names a macro whose body names a macro ...
