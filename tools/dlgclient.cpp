@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/case_fold.h"
+#include "base/class_names.h"
 #include "desktop/desktop.h"
 #include "kernel/codepage.h"
 
@@ -15,6 +17,9 @@ namespace dlgclient {
 namespace {
 
 namespace desktop = layer::desktop;
+using layer::equalsIgnoringCase;
+using layer::kDialogClassName;
+using layer::kTooltipClassName;
 using Clock = std::chrono::steady_clock;
 
 // How often the window directory is looked at while waiting for a window.
@@ -22,20 +27,7 @@ constexpr int kPollIntervalMs = 10;
 // The longest text read back from a control.
 constexpr int kTextBufferSize = 64 * 1024 + 1;
 constexpr int kMessageBoxTextId = 0xFFFF;
-constexpr const char* kDialogClass = "#32770";
-constexpr const char* kTooltipClass = "tooltips_class32";
 constexpr const char* kButtonClass = "Button";
-
-bool equalsIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // The button types that have a check state for BM_GETCHECK to read.
 bool hasCheckState(const std::string& className, DWORD style) {
@@ -258,7 +250,7 @@ bool Client::waitForMessageBox(const std::optional<std::string>& ownerCaption, M
       return false;
     };
     const auto* entry = newest(entries, [&](const auto& e) {
-      return equalsIgnoringCase(e.className, kDialogClass) && e.owner != nullptr && ownedAsWanted(e.owner);
+      return equalsIgnoringCase(e.className, kDialogClassName) && e.owner != nullptr && ownedAsWanted(e.owner);
     });
     if (entry != nullptr) found = entry->handle;
     return entry != nullptr;
@@ -309,7 +301,7 @@ bool Client::waitForTooltip(std::string& text) {
   const bool shown = retryUntil(timeoutMs_, [&] {
     const auto entries = desktop::listTopLevel();
     const auto* entry =
-        newest(entries, [](const auto& e) { return e.visible && equalsIgnoringCase(e.className, kTooltipClass); });
+        newest(entries, [](const auto& e) { return e.visible && equalsIgnoringCase(e.className, kTooltipClassName); });
     return entry != nullptr && readText(entry->handle, raw) && !raw.empty();
   });
   if (!shown) return fail("timed out after " + secondsOf(timeoutMs_) + " waiting for a tooltip");

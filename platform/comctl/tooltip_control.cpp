@@ -17,10 +17,7 @@ namespace {
 constexpr UINT kAutopopFactor = 10;
 constexpr UINT kReshowDivisor = 5;
 
-TooltipState* stateOf(HWND hwnd) {
-  Window* window = findLocalWindow(hwnd);
-  return window ? static_cast<TooltipState*>(window->controlData) : nullptr;
-}
+TooltipState* stateOf(HWND hwnd) { return windowStateOf<TooltipState>(hwnd); }
 
 void setDelays(TooltipState& state, UINT initial) {
   state.initialDelay = initial;
@@ -201,29 +198,18 @@ LRESULT handleToolMessage(TooltipState& state, UINT msg, WPARAM wParam, LPARAM l
 
 void createState(HWND hwnd, const CREATESTRUCTA* create) {
   Window* window = findLocalWindow(hwnd);
-  if (window == nullptr) return;
-  auto* state = new TooltipState;
+  TooltipState* state = attachWindowState<TooltipState>(hwnd);
+  if (window == nullptr || state == nullptr) return;
   state->self = hwnd;
   state->style = create ? static_cast<DWORD>(create->style) : 0;
   setDelays(*state, GetDoubleClickTime());
-  window->controlData = state;
   // Always a hidden top-level popup, whatever style the program gave.
   window->style = (window->style & ~(WS_CHILD | WS_VISIBLE)) | WS_POPUP;
 }
 
-void destroyState(HWND hwnd) {
-  Window* window = findLocalWindow(hwnd);
-  if (window == nullptr) return;
-  delete static_cast<TooltipState*>(window->controlData);
-  window->controlData = nullptr;
-}
-
 LRESULT CALLBACK tooltipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) createState(hwnd, reinterpret_cast<const CREATESTRUCTA*>(lParam));
-  if (msg == WM_NCDESTROY) {
-    destroyState(hwnd);
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
-  }
+  if (msg == WM_NCDESTROY) return DefWindowProcA(hwnd, msg, wParam, lParam);
   TooltipState* state = stateOf(hwnd);
   if (state == nullptr) return DefWindowProcA(hwnd, msg, wParam, lParam);
   if (msg >= TTM_ACTIVATE && msg <= TTM_POP) return handleToolMessage(*state, msg, wParam, lParam);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <map>
 
+#include "base/case_fold.h"
+
 namespace layer::desktop {
 namespace {
 
@@ -17,9 +19,7 @@ constexpr size_t kMaxTableBytes = 4 * 1024 * 1024;
 
 std::string foldCase(const char* name) {
   std::string folded(name);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : folded) c = static_cast<char>(lowerCaseCp1252(static_cast<unsigned char>(c)));
   return folded;
 }
 

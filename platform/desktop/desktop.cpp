@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/case_fold.h"
+#include "base/class_names.h"
 #include "desktop/atom_table.h"
 #include "desktop/desktop.h"
 #include "desktop/desktop_dir.h"
@@ -22,18 +24,6 @@ namespace {
 
 constexpr uint32_t kWindowNumberBits = 20;
 constexpr uint32_t kLastWindowNumber = (1u << kWindowNumberBits) - 1;
-constexpr const char* kDialogClass = "#32770";
-
-bool equalsIgnoringCase(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return i == a.size() && b[i] == '\0';
-}
 
 // At exit the process leaves for good: nothing may join again afterwards.
 void disconnectAtExit() {
@@ -141,7 +131,7 @@ void publishTopLevel(const TopLevelEntry& entry) {
   // A dialog box that shows while the automation client waits for a command
   // to be handled means the command is now waiting for a person: the client
   // must get control back to answer the box.
-  if (entry.visible && !wasVisible && equalsIgnoringCase(entry.className, kDialogClass)) {
+  if (entry.visible && !wasVisible && equalsIgnoringCase(entry.className, kDialogClassName)) {
     releasePendingMarkers(kReplyModalShown);
   }
 }

@@ -12,7 +12,6 @@ namespace layer {
 namespace {
 
 constexpr int kDefaultPointSize = 8;
-constexpr int kDefaultDpi = 96;
 constexpr int kHalfPixel26_6 = 32;
 
 // The fonts of this process; they live until releaseFonts() or the exit.
@@ -34,7 +33,7 @@ Font::~Font() = default;
 
 const Font& Font::get(std::string_view face, int pointSize, int dpi, FontWeight weight) {
   if (pointSize <= 0) pointSize = kDefaultPointSize;
-  if (dpi <= 0) dpi = kDefaultDpi;
+  if (dpi <= 0) dpi = kReferenceDpi;
   FontTable& table = fontTable();
   const FontRequest request{loweredFaceName(face), pointSize, dpi, weight};
   for (const auto& f : table.fonts) {

@@ -9,6 +9,7 @@
 // the original font's dialog base units (which dialogBaseUnits() keeps).
 #pragma once
 
+#include "base/settings.h"
 #include "gdi/geometry.h"
 
 #include <array>
@@ -72,10 +73,10 @@ enum class FontOrigin { Cache, Rendered };
 class Font {
  public:
   // The cached font for that face, size and DPI; opened once, kept until exit.
-  // pointSize <= 0 counts as 8, dpi <= 0 as 96.
+  // pointSize <= 0 counts as 8, dpi <= 0 as kReferenceDpi.
   static const Font& get(std::string_view face, int pointSize, int dpi, FontWeight weight = FontWeight::Normal);
   // The dialog font every control starts with ("MS Sans Serif" 8).
-  static const Font& defaultGui(int dpi = 96) { return get("MS Sans Serif", 8, dpi); }
+  static const Font& defaultGui(int dpi = kReferenceDpi) { return get("MS Sans Serif", 8, dpi); }
 
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
@@ -114,7 +115,7 @@ class Font {
 
   std::string faceName_;
   int pointSize_ = 8;
-  int dpi_ = 96;
+  int dpi_ = kReferenceDpi;
   FontWeight weight_ = FontWeight::Normal;
   FontData data_;
   FontOrigin origin_ = FontOrigin::Rendered;

@@ -4,6 +4,7 @@
 
 #include "gdi/font_render.h"
 
+#include "base/case_fold.h"
 #include "kernel/codepage.h"
 
 #include <ft2build.h>
@@ -12,7 +13,6 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 
 namespace layer {
@@ -21,7 +21,6 @@ namespace {
 
 // The original dialog font's base units at 8 points and 96 DPI.
 constexpr int kDialogFontPoints = 8;
-constexpr int kReferenceDpi = 96;
 constexpr int kDialogBaseX = 6;
 constexpr int kDialogBaseY = 13;
 constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
@@ -251,7 +250,7 @@ void collectStrings(FcStrList* list, std::set<std::string>& out) {
 
 std::string loweredFaceName(std::string_view face) {
   std::string out(face);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : out) c = static_cast<char>(lowerCaseCp1252(static_cast<unsigned char>(c)));
   return out;
 }
 

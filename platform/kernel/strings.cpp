@@ -5,18 +5,9 @@
 
 #include <windows.h>
 
-namespace {
+#include "base/case_fold.h"
 
-// Lower case in Windows-1252: ASCII, the Latin-1 capitals (not the
-// multiplication sign), and the four capitals of the 0x80 block (0x8A, 0x8C,
-// 0x8E, 0x9F).
-unsigned char lowerCase(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + ('a' - 'A'));
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 0x20);
-  if (c == 0x8A || c == 0x8C || c == 0x8E) return static_cast<unsigned char>(c + 0x10);
-  if (c == 0x9F) return 0xFF;
-  return c;
-}
+namespace {
 
 template <typename Fold>
 int compareWith(LPCSTR a, LPCSTR b, Fold fold) {
@@ -59,6 +50,6 @@ int WINAPI lstrcmpA(LPCSTR a, LPCSTR b) {
   return compareWith(a, b, [](unsigned char c) { return c; });
 }
 
-int WINAPI lstrcmpiA(LPCSTR a, LPCSTR b) { return compareWith(a, b, lowerCase); }
+int WINAPI lstrcmpiA(LPCSTR a, LPCSTR b) { return compareWith(a, b, layer::lowerCaseCp1252); }
 
 int WINAPI lstrlenA(LPCSTR text) { return text ? static_cast<int>(std::strlen(text)) : 0; }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/settings.h"
 #include "gdi/font.h"
 #include "gdi/style.h"
 #include "user/button_base.h"
@@ -21,7 +22,6 @@ enum class ButtonKind { Push, CheckBox, Radio, GroupBox };
 
 // Between a check box's or radio button's glyph and its text, at 96 DPI.
 constexpr int kGlyphTextGap = 4;
-constexpr int kBaseDpi = 96;
 // A group box's caption starts this far in from its frame's left end, with
 // this much face colour left and right of it.
 constexpr int kGroupTextIndent = 8;
@@ -146,7 +146,7 @@ void paintCheckOrRadio(Canvas& canvas, Rect client, HWND hwnd, const Button& but
   const ButtonLook look = lookOf(hwnd, button);
   canvas.fillRect(client, colors::buttonFace);
   // The glyph grows by whole pixels with the DPI, as the style painter draws it.
-  const int scale = std::max(1, currentDpi() / kBaseDpi);
+  const int scale = std::max(1, currentDpi() / kReferenceDpi);
   const int glyphSize = style::checkBoxSize * scale;
   const int gap = kGlyphTextGap * scale;
   const bool glyphRight = style & BS_LEFTTEXT;
@@ -236,13 +236,9 @@ void setButtonStyle(HWND hwnd, WPARAM newStyle, LPARAM redraw) {
 }
 
 LRESULT CALLBACK buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) attachControlState<Button>(hwnd);
-  Button* button = controlStateOf<Button>(hwnd);
-  if (!button) return DefWindowProcA(hwnd, message, wParam, lParam);
-  if (message == WM_NCDESTROY) {
-    detachControlState<Button>(hwnd);
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-  }
+  if (message == WM_NCCREATE) attachWindowState<Button>(hwnd);
+  Button* button = windowStateOf<Button>(hwnd);
+  if (!button || message == WM_NCDESTROY) return DefWindowProcA(hwnd, message, wParam, lParam);
   if (auto result = handleFontMessage(hwnd, message, wParam, lParam)) return *result;
   // Group boxes only frame other controls: they take no input.
   if (kindOf(styleOf(hwnd)) != ButtonKind::GroupBox) {

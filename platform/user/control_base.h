@@ -1,5 +1,4 @@
-// What every built-in control shares: its private state hung on the window
-// at WM_NCCREATE and freed at WM_NCDESTROY, the font given by WM_SETFONT,
+// What every built-in control shares: the font given by WM_SETFONT,
 // painting through the gdi canvas behind BeginPaint, and WM_COMMAND
 // notifications to the parent. Each control's own file (button.cpp,
 // edit.cpp, static.cpp) holds its state, paint and input; this is the glue.
@@ -19,32 +18,9 @@ class Font;
 
 // Each control's file registers its class with the function window.h
 // declares for it (registerButtonClass, registerEditClass,
-// registerStaticClass); the window manager calls them once at start.
-
-// The state a control allocated at WM_NCCREATE, or null before that, after
-// WM_NCDESTROY, and for windows of other classes' making.
-template <typename State>
-State* controlStateOf(HWND hwnd) {
-  Window* window = findLocalWindow(hwnd);
-  return window ? static_cast<State*>(window->controlData) : nullptr;
-}
-
-// WM_NCCREATE / WM_NCDESTROY: hang a new State on the window, and free it.
-template <typename State>
-State* attachControlState(HWND hwnd) {
-  Window* window = findLocalWindow(hwnd);
-  if (!window) return nullptr;
-  auto* state = new State();
-  window->controlData = state;
-  return state;
-}
-template <typename State>
-void detachControlState(HWND hwnd) {
-  Window* window = findLocalWindow(hwnd);
-  if (!window) return;
-  delete static_cast<State*>(window->controlData);
-  window->controlData = nullptr;
-}
+// registerStaticClass); the window manager calls them once at start. Each
+// keeps its state as the window's private state (window.h), attached at
+// WM_NCCREATE.
 
 // WM_SETFONT (redraws when lParam asks) and WM_GETFONT; nothing otherwise.
 std::optional<LRESULT> handleFontMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

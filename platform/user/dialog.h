@@ -16,14 +16,14 @@
 
 #include "gdi/geometry.h"
 #include "kernel/resources.h"
+#include "user/window.h"
 
 namespace layer {
 
 class Font;
 
-inline constexpr const char* kStandardDialogClass = "#32770";
-
-// What a dialog keeps beside its window, from creation to WM_NCDESTROY.
+// What a dialog keeps beside its window, from creation to WM_NCDESTROY: the
+// window's private state (window.h), attached as the dialog is made.
 struct DialogState {
   DLGPROC proc = nullptr;
   INT_PTR result = 0;         // what EndDialog gave
@@ -37,9 +37,7 @@ struct DialogState {
 // The state of a dialog window, or null for any other window (and for a
 // dialog after WM_NCDESTROY). The pointer is invalid once the window is
 // destroyed: look it up again after anything that may destroy it.
-DialogState* dialogStateOf(HWND dialog);
-DialogState& attachDialogState(HWND dialog);
-void detachDialogState(HWND dialog);
+inline DialogState* dialogStateOf(HWND dialog) { return windowStateOf<DialogState>(dialog); }
 
 // ---- Layout (dialog_units.cpp)
 
@@ -100,6 +98,9 @@ LoopExit runModalLoop(HWND keyboardDialog, const std::function<bool()>& finished
 INT_PTR runModalDialog(HWND dialog, HWND owner);
 
 // ---- Focus (dialog_navigation.cpp)
+
+// What WM_GETDLGCODE answers for a push button, default or not.
+inline constexpr UINT kPushButtonCodes = DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON;
 
 enum class TextSelection { Keep, SelectAll };
 

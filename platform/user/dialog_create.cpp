@@ -3,8 +3,8 @@
 // top-level window with one child per control, in template order (which is
 // also the tab order). DialogBoxParamA then runs the modal loop;
 // CreateDialogParamA hands the window back at once.
-#include <strings.h>
-
+#include "base/case_fold.h"
+#include "base/class_names.h"
 #include "gdi/font.h"
 #include "user/dialog.h"
 #include "user/window.h"
@@ -16,7 +16,7 @@ namespace {
 // template's first BS_DEFPUSHBUTTON, as the dialog manager finds it.
 WORD templateDefaultId(const DialogLayout& layout) {
   for (const DialogItemLayout& item : layout.items) {
-    if (strcasecmp(item.className.c_str(), "Button") == 0 && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+    if (equalsIgnoringCase(item.className, "Button") && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
       return item.id;
     }
   }
@@ -94,7 +94,7 @@ HWND createFromResource(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC pro
 }  // namespace
 
 HWND createDialogWindow(const DialogLayout& layout, HINSTANCE instance, HWND owner, DLGPROC proc, LPARAM initParam) {
-  const char* className = layout.className.empty() ? kStandardDialogClass : layout.className.c_str();
+  const char* className = layout.className.empty() ? kDialogClassName : layout.className.c_str();
   const Point position = centredPosition(layout.clientSize, owner);
   // The window is shown only once it is complete and initialised.
   HWND dialog =
@@ -102,12 +102,13 @@ HWND createDialogWindow(const DialogLayout& layout, HINSTANCE instance, HWND own
                       position.y, layout.clientSize.cx, layout.clientSize.cy, owner, nullptr, instance, nullptr);
   if (dialog == nullptr) return nullptr;
   const Font& font = layout.font ? *layout.font : Font::defaultGui(currentDpi());
-  DialogState& state = attachDialogState(dialog);
-  state.proc = proc;
-  state.defaultId = templateDefaultId(layout);
-  state.font = fontHandleFor(font);
-  state.baseUnits = font.dialogBaseUnits();
-  const HFONT fontHandle = state.font;
+  DialogState* state = attachWindowState<DialogState>(dialog);
+  if (state == nullptr) return nullptr;
+  state->proc = proc;
+  state->defaultId = templateDefaultId(layout);
+  state->font = fontHandleFor(font);
+  state->baseUnits = font.dialogBaseUnits();
+  const HFONT fontHandle = state->font;
   if (layout.sendFont) SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle), FALSE);
   if (layout.menu != nullptr) SetMenu(dialog, layout.menu);
   if (!createControls(dialog, layout, instance, fontHandle)) {

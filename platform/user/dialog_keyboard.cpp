@@ -5,15 +5,14 @@
 // inside a group, Enter as the default command, Escape as Cancel, and the
 // mnemonics ('&x' in a label). Space is not the dialog's: a button takes it
 // itself, pressed on key down and clicked on key up.
+#include "base/case_fold.h"
 #include "user/dialog.h"
 #include "user/window.h"
 
 namespace layer {
 namespace {
 
-constexpr UINT kPushButtonCodes = DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON;
 constexpr int kMaxLabelLength = 256;
-constexpr SHORT kKeyDownBit = static_cast<SHORT>(0x8000);
 
 enum class MnemonicKey { Bare, WithAlt };
 
@@ -103,13 +102,6 @@ BOOL handleKeyDown(HWND dialog, const MSG& msg) {
   }
 }
 
-unsigned char foldCase(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - ('a' - 'A'));
-  // Windows-1252's accented small letters sit 0x20 above their capitals.
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 0x20);
-  return c;
-}
-
 // The character after the first single '&' of a label ("&&" is a plain '&').
 unsigned char mnemonicOf(const char* text) {
   for (const char* p = text; *p != '\0'; ++p) {
@@ -137,7 +129,7 @@ bool labelHasMnemonic(HWND control, unsigned char wanted) {
   char text[kMaxLabelLength] = {};
   GetWindowTextA(control, text, sizeof text);
   const unsigned char mnemonic = mnemonicOf(text);
-  return mnemonic != 0 && foldCase(mnemonic) == foldCase(wanted);
+  return mnemonic != 0 && lowerCaseCp1252(mnemonic) == lowerCaseCp1252(wanted);
 }
 
 // The next control after the focus whose label has that mnemonic, wrapping.

@@ -70,8 +70,6 @@ std::vector<HWND> childHandles(HWND dialog) {
   return handles;
 }
 
-constexpr UINT kPushButtonCodes = DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON;
-
 }  // namespace
 
 UINT dialogCodeOf(HWND control) { return static_cast<UINT>(SendMessageA(control, WM_GETDLGCODE, 0, 0)); }

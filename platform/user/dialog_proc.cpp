@@ -128,10 +128,6 @@ LRESULT defaultDialogHandling(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       const DialogState* state = dialogStateOf(dialog);
       return state ? reinterpret_cast<LRESULT>(state->font) : 0;
     }
-    case WM_NCDESTROY: {
-      detachDialogState(dialog);
-      return DefWindowProcA(dialog, message, wParam, lParam);
-    }
     default: return DefWindowProcA(dialog, message, wParam, lParam);
   }
 }
@@ -139,15 +135,27 @@ LRESULT defaultDialogHandling(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 }  // namespace
 }  // namespace layer
 
+namespace layer {
+
+void registerDialogClass() {
+  WindowClass dialog;
+  dialog.name = kDialogClassName;
+  dialog.proc = DefDlgProcA;
+  dialog.windowExtra = DLGWINDOWEXTRA;
+  dialog.background = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
+  dialog.cursor = LoadCursorA(nullptr, IDC_ARROW);
+  registerSystemClass(dialog);
+  // A dialog learns, as the focus moves, which control to give it back to.
+  setFocusWatcher(rememberDialogFocus);
+}
+
+}  // namespace layer
+
 using namespace layer;
 
 LRESULT CALLBACK DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
-  if (callDialogProcedure(dialog, message, wParam, lParam, result)) {
-    // The record goes with the window even when the procedure handled the last message.
-    if (message == WM_NCDESTROY) detachDialogState(dialog);
-    return result;
-  }
+  if (callDialogProcedure(dialog, message, wParam, lParam, result)) return result;
   if (!IsWindow(dialog)) return 0;
   return defaultDialogHandling(dialog, message, wParam, lParam);
 }

@@ -307,16 +307,15 @@ std::optional<LRESULT> handleInputMessage(HWND hwnd, EditState& state, UINT mess
 
 LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    if (EditState* created = attachControlState<EditState>(hwnd)) {
+    if (EditState* created = attachWindowState<EditState>(hwnd)) {
       const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
       if (create && create->lpszName) created->model.setText(create->lpszName);
     }
   }
-  EditState* state = controlStateOf<EditState>(hwnd);
+  EditState* state = windowStateOf<EditState>(hwnd);
   if (!state) return DefWindowProcA(hwnd, message, wParam, lParam);
   if (message == WM_NCDESTROY) {
     stopBlink(hwnd, *state);
-    detachControlState<EditState>(hwnd);
     return DefWindowProcA(hwnd, message, wParam, lParam);
   }
   if (auto result = handleFontMessage(hwnd, message, wParam, lParam)) {

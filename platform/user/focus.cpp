@@ -2,8 +2,6 @@
 // only to an enabled window that carries WS_VISIBLE itself (a dialog gives
 // focus to a control while the dialog is still hidden, so the ancestors'
 // visibility does not count); WM_KILLFOCUS goes out before WM_SETFOCUS.
-#include "display/display.h"
-#include "user/dialog.h"
 #include "user/window_manager.h"
 
 namespace layer {
@@ -12,6 +10,7 @@ namespace {
 HWND focusHandle = nullptr;
 HWND captureHandle = nullptr;
 HWND activeHandle = nullptr;
+void (*focusWatcher)(HWND) = nullptr;
 
 bool mayTakeFocus(const Window& window) {
   if (!(window.style & WS_VISIBLE) && window.parent != nullptr) return false;
@@ -28,14 +27,16 @@ void moveFocus(HWND to) {
   if (Window* old = findLocalWindow(from)) sendToWindow(*old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(to), 0);
   // The losing side may have moved the focus on; then that choice stands.
   if (focusHandle != to) return;
-  // The dialog learns here, not when it is deactivated, which control has
-  // the focus: a message box takes the focus while it is still hidden, so by
-  // the time the dialog hears it is inactive the focus has already left it.
-  rememberDialogFocus(to);
+  // A dialog learns here, not when it is deactivated, which control has the
+  // focus: a message box takes the focus while it is still hidden, so by the
+  // time the dialog hears it is inactive the focus has already left it.
+  if (focusWatcher != nullptr) focusWatcher(to);
   if (Window* now = findLocalWindow(to)) sendToWindow(*now, WM_SETFOCUS, reinterpret_cast<WPARAM>(from), 0);
 }
 
 }  // namespace
+
+void setFocusWatcher(void (*watcher)(HWND focused)) { focusWatcher = watcher; }
 
 Window* focusWindow() { return findLocalWindow(focusHandle); }
 Window* activeWindow() { return findLocalWindow(activeHandle); }

@@ -23,7 +23,6 @@ namespace layer {
 namespace {
 
 constexpr int kKeyCount = 256;
-constexpr SHORT kKeyDownBit = static_cast<SHORT>(0x8000);
 constexpr SHORT kToggledBit = 0x0001;
 constexpr int kTextSlots = 256;
 constexpr LPARAM kKeyUpBits = static_cast<LPARAM>(0xC0000000u);  // previous state and transition

@@ -34,10 +34,7 @@ struct PopupState {
   Size size;
 };
 
-PopupState* stateOf(HWND popup) {
-  Window* window = findLocalWindow(popup);
-  return window ? static_cast<PopupState*>(window->controlData) : nullptr;
-}
+PopupState* stateOf(HWND popup) { return windowStateOf<PopupState>(popup); }
 
 void layoutPopup(PopupState& state) {
   state.items.clear();
@@ -93,15 +90,7 @@ void paintPopup(HWND hwnd, PopupState& state) {
 
 LRESULT CALLBACK popupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_NCCREATE:
-      if (Window* window = findLocalWindow(hwnd)) window->controlData = new PopupState;
-      break;
-    case WM_NCDESTROY:
-      if (Window* window = findLocalWindow(hwnd)) {
-        delete static_cast<PopupState*>(window->controlData);
-        window->controlData = nullptr;
-      }
-      break;
+    case WM_NCCREATE: attachWindowState<PopupState>(hwnd); break;
     case WM_ERASEBKGND: return 1;  // WM_PAINT covers every pixel
     case WM_PAINT:
       if (PopupState* state = stateOf(hwnd)) {

@@ -1,5 +1,6 @@
 // Small questions about the system: cursors, metrics, colours, the double-
 // click time. Sizes scale with the display's DPI from their 96-DPI values.
+#include "base/settings.h"
 #include "display/display.h"
 #include "gdi/color.h"
 #include "gdi/dc.h"
@@ -9,7 +10,6 @@ namespace layer {
 namespace {
 
 constexpr UINT kDoubleClickTimeMs = 500;
-constexpr int kReferenceDpi = 96;
 
 // The 96-DPI values of the metrics the layer knows.
 struct Metric {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/class_names.h"
 #include "gdi/geometry.h"
 #include "gdi/surface.h"
 #include "display/display.h"
@@ -47,6 +48,13 @@ struct TopLevelState {
   bool mapped = false;                   // what the display was last told: shown or hidden
 };
 
+// What the class that made a window keeps beside it: a control's state, a
+// dialog's record, a popup's layout (see attachWindowState below).
+class WindowPrivate {
+ public:
+  virtual ~WindowPrivate() = default;
+};
+
 struct Window {
   HWND handle = nullptr;
   const WindowClass* windowClass = nullptr;
@@ -60,13 +68,13 @@ struct Window {
   std::string text;  // Windows-1252
   HINSTANCE instance = nullptr;
   Rect rect{0, 0, 0, 0};
-  HMENU menu = nullptr;          // top-level only
-  int menuBarHeight = 0;         // top-level only
-  HFONT font = nullptr;          // what WM_SETFONT gave a control (kept by the layer too)
-  std::vector<BYTE> extraBytes;  // cbWndExtra
-  LONG_PTR userData = 0;         // GWLP_USERDATA
-  void* controlData = nullptr;   // private state of a built-in control class
-  Rect invalid{0, 0, 0, 0};      // update region (bounding box), client coords
+  HMENU menu = nullptr;                         // top-level only
+  int menuBarHeight = 0;                        // top-level only
+  HFONT font = nullptr;                         // what WM_SETFONT gave a control (kept by the layer too)
+  std::vector<BYTE> extraBytes;                 // cbWndExtra
+  LONG_PTR userData = 0;                        // GWLP_USERDATA
+  std::unique_ptr<WindowPrivate> privateState;  // destroyed right after WM_NCDESTROY
+  Rect invalid{0, 0, 0, 0};                     // update region (bounding box), client coords
   bool erasePending = false;
   bool destroying = false;
   std::unique_ptr<TopLevelState> top;  // null for children
@@ -74,6 +82,42 @@ struct Window {
 
 // The local window behind a handle, or null for a foreign, unknown or dead one.
 Window* findLocalWindow(HWND hwnd);
+
+// ---- A window's private state: one per window, of the type its class
+// chose, owned by the window and destroyed with it, right after
+// WM_NCDESTROY. Controls attach theirs at WM_NCCREATE, the dialog manager
+// its record as it makes a dialog, the tooltip and the menu popup theirs as
+// their windows are made.
+
+template <typename State>
+class WindowPrivateOf final : public WindowPrivate {
+ public:
+  State state;
+};
+
+// A new State in place of whatever the window kept before; null when the
+// handle is not a live local window.
+template <typename State>
+State* attachWindowState(HWND hwnd) {
+  Window* window = findLocalWindow(hwnd);
+  if (window == nullptr) return nullptr;
+  auto held = std::make_unique<WindowPrivateOf<State>>();
+  State* state = &held->state;
+  window->privateState = std::move(held);
+  return state;
+}
+
+// The window's State; null before it was attached, once the window is
+// destroyed, for a handle that is gone, and when the window keeps a state
+// of another type. Anything that may destroy the window ends the pointer's
+// life: look it up again afterwards.
+template <typename State>
+State* windowStateOf(HWND hwnd) {
+  Window* window = findLocalWindow(hwnd);
+  if (window == nullptr) return nullptr;
+  auto* held = dynamic_cast<WindowPrivateOf<State>*>(window->privateState.get());
+  return held ? &held->state : nullptr;
+}
 
 // Registers a built-in class (the controls call this from their
 // registration functions; RegisterClassA is for programs).
@@ -127,7 +171,11 @@ class Canvas;
 // Dialog too, the rest Normal. Menus and tooltips are never activated when
 // shown.
 WindowRole roleOf(const Window& window);
-inline constexpr const char* kMenuPopupClassName = "#32768";
+
+// Tells `watcher` of each window that takes the focus, before it hears
+// WM_SETFOCUS; the dialog manager keeps that way the control a dialog gives
+// the focus back to. One watcher; null for none.
+void setFocusWatcher(void (*watcher)(HWND focused));
 
 // True when the window and every ancestor up to its top-level are enabled.
 bool isEnabledChain(const Window& window);
@@ -150,14 +198,18 @@ void redrawMenuBar(Window& window);
 // own area of it (the same pixels on every display).
 bool saveWindowPng(HWND hwnd, const std::string& path);
 
+// The bit of GetKeyState's answer that says the key is down.
+inline constexpr SHORT kKeyDownBit = static_cast<SHORT>(0x8000);
+
 // Where the pointer was last seen (screen coordinates): the last pointer
 // event delivered, or SetCursorPos.
 Point lastPointerPosition();
 
 // The built-in classes. Each control's file defines its function
-// (button.cpp, edit.cpp, static.cpp); the window manager calls them once,
-// before the first class lookup. "#32770" is registered by the window manager
-// itself with DefDlgProcA and DLGWINDOWEXTRA.
+// (button.cpp, edit.cpp, static.cpp), and the dialog manager registers
+// "#32770" (dialog_proc.cpp); the window manager calls them once, before the
+// first class lookup.
+void registerDialogClass();
 void registerButtonClass();
 void registerEditClass();
 void registerStaticClass();

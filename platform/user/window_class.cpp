@@ -12,7 +12,6 @@ namespace {
 // Class atoms are local to the process; they start where registered
 // messages do, as the shared atom space of the original does.
 constexpr ATOM kFirstClassAtom = 0xC000;
-constexpr const char* kDialogClassName = "#32770";
 
 struct ClassRecord {
   WindowClass windowClass;
@@ -22,16 +21,6 @@ struct ClassRecord {
 std::vector<std::unique_ptr<ClassRecord>>& classes() {
   static auto* all = new std::vector<std::unique_ptr<ClassRecord>>;
   return *all;
-}
-
-unsigned char foldCase(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + ('a' - 'A'));
-  // Windows-1252: the Latin-1 capitals, and the four capitals of the 0x80
-  // block (0x8A, 0x8C, 0x8E, 0x9F).
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 0x20);
-  if (c == 0x8A || c == 0x8C || c == 0x8E) return static_cast<unsigned char>(c + 0x10);
-  if (c == 0x9F) return 0xFF;
-  return c;
 }
 
 ATOM addClass(const WindowClass& windowClass) {
@@ -55,16 +44,6 @@ ClassRecord* findRecord(const char* nameOrAtom) {
   return nullptr;
 }
 
-void registerDialogClass() {
-  WindowClass dialog;
-  dialog.name = kDialogClassName;
-  dialog.proc = DefDlgProcA;
-  dialog.windowExtra = DLGWINDOWEXTRA;
-  dialog.background = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
-  dialog.cursor = LoadCursorA(nullptr, IDC_ARROW);
-  registerSystemClass(dialog);
-}
-
 // The built-in classes come into being on the first question about classes.
 void ensureBuiltInClasses() {
   static bool done = false;
@@ -77,14 +56,6 @@ void ensureBuiltInClasses() {
 }
 
 }  // namespace
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (foldCase(static_cast<unsigned char>(a[i])) != foldCase(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
 
 void registerSystemClass(const WindowClass& windowClass) {
   if (findRecord(windowClass.name.c_str()) != nullptr) return;

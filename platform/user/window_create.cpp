@@ -70,6 +70,7 @@ void destroyTree(Window& window) {
   std::vector<Window*> children = window.children;
   for (Window* child : children) destroyTree(*child);
   sendToWindow(window, WM_NCDESTROY, 0, 0);
+  window.privateState.reset();
   forgetPaintState(window);
   if (window.parent) std::erase(window.parent->children, &window);
   window.children.clear();

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/case_fold.h"
 #include "user/window.h"
 
 namespace layer {
@@ -35,8 +36,6 @@ void removeTopLevel(Window& window);
 // ---- Classes (window_class.cpp)
 
 const WindowClass* findWindowClass(const char* nameOrAtom);
-// Windows-1252 comparison without regard to case, as class names and atoms compare.
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
 // ---- Messages (message_send.cpp)
 

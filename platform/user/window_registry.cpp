@@ -8,13 +8,12 @@
 // loop asks for its next message, when nothing can be using it any more.
 #include <unordered_map>
 
+#include "base/settings.h"
 #include "display/display.h"
 #include "user/window_manager.h"
 
 namespace layer {
 namespace {
-
-constexpr int kDefaultDpi = 96;
 
 struct Registry {
   std::unordered_map<uintptr_t, std::unique_ptr<Window>> live;
@@ -81,7 +80,7 @@ Window* topLevelOf(Window& window) {
 
 int currentDpi() {
   int dpi = display().dpi();
-  return dpi > 0 ? dpi : kDefaultDpi;
+  return dpi > 0 ? dpi : kReferenceDpi;
 }
 
 bool isEnabledChain(const Window& window) {
@@ -102,7 +101,7 @@ WindowRole roleOf(const Window& window) {
   const std::string& name = window.windowClass->name;
   if (equalsIgnoringCase(name, kMenuPopupClassName)) return WindowRole::Menu;
   if (equalsIgnoringCase(name, TOOLTIPS_CLASSA)) return WindowRole::Tooltip;
-  bool dialog = equalsIgnoringCase(name, "#32770");
+  bool dialog = equalsIgnoringCase(name, kDialogClassName);
   if (window.owner != nullptr) return dialog ? WindowRole::ModalDialog : WindowRole::Dialog;
   // A dialog without an owner (an About box) that opens beside the
   // program's main window is still one of that program's dialogs.

@@ -1,27 +1,15 @@
 #include "display/headless/headless_display.h"
 
-#include <cstdlib>
+#include "base/settings.h"
 
 namespace layer {
 namespace {
 
-constexpr int kDefaultDpi = 96;
-constexpr int kMinimumDpi = 48;
-constexpr int kMaximumDpi = 480;
 constexpr Size kScreenSize{1280, 1024};
-
-int dpiFromEnvironment() {
-  const char* text = std::getenv("DLG_DPI");
-  if (text == nullptr || *text == '\0') return kDefaultDpi;
-  char* end = nullptr;
-  long value = std::strtol(text, &end, 10);
-  if (*end != '\0' || value < kMinimumDpi || value > kMaximumDpi) return kDefaultDpi;
-  return static_cast<int>(value);
-}
 
 class HeadlessDisplay final : public Display {
  public:
-  HeadlessDisplay() : dpi_(dpiFromEnvironment()) {}
+  HeadlessDisplay() : dpi_(dpiSetting().value_or(kReferenceDpi)) {}
 
   const char* name() const override { return "headless"; }
   int dpi() const override { return dpi_; }

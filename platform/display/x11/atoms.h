@@ -7,6 +7,10 @@
 
 namespace layer::x11 {
 
+// The formats of property data: bytes, or values in a long each.
+inline constexpr int kFormat8 = 8;
+inline constexpr int kFormat32 = 32;
+
 // X(member, "ATOM_NAME") for every atom below, in one list so the struct and
 // the names to intern cannot drift apart.
 #define DLG_X11_ATOMS(X)                                      \

@@ -13,8 +13,6 @@ namespace {
 // Long enough for a busy program to answer, short enough that a hung owner
 // does not freeze an edit noticeably.
 constexpr std::chrono::milliseconds kPasteTimeout{1000};
-constexpr int kFormat8 = 8;
-constexpr int kFormat32 = 32;
 constexpr long kWholeProperty = 0x1FFFFFFF;  // in 32-bit units: everything
 constexpr long kRequestOverhead = 1024;      // bytes of a request besides its data
 constexpr int kBytesPerRequestUnit = 4;

@@ -11,8 +11,6 @@
 namespace layer::x11 {
 namespace {
 
-constexpr int kFormat8 = 8;
-constexpr int kFormat32 = 32;
 constexpr char32_t kLatin1Last = 0xFF;
 
 void replaceProperty(::Display* connection, ::Window window, ::Atom property, ::Atom type, int format, const void* data,

@@ -13,12 +13,12 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "base/event_loop.h"
+#include "base/settings.h"
 #include "display/x11/context.h"
 #include "display/x11/properties.h"
 
@@ -26,27 +26,19 @@ namespace layer {
 namespace x11 {
 namespace {
 
-constexpr int kDefaultDpi = 96;
-constexpr int kMinimumDpi = 48;
-constexpr int kMaximumDpi = 480;
-
-int clampDpi(double value) {
-  int dpi = static_cast<int>(std::lround(value));
-  return dpi >= kMinimumDpi && dpi <= kMaximumDpi ? dpi : kDefaultDpi;
-}
-
 // DLG_DPI wins (as on the headless display); then the desktop's Xft.dpi.
 int chooseDpi(::Display* connection) {
-  if (const char* forced = std::getenv("DLG_DPI"); forced && *forced) return clampDpi(std::atof(forced));
+  if (const std::optional<int> forced = dpiSetting()) return *forced;
   const char* resources = XResourceManagerString(connection);
-  if (resources == nullptr) return kDefaultDpi;
+  if (resources == nullptr) return kReferenceDpi;
   XrmInitialize();
   XrmDatabase database = XrmGetStringDatabase(resources);
   char* type = nullptr;
   XrmValue value{};
-  int dpi = kDefaultDpi;
-  if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
-    dpi = clampDpi(std::atof(value.addr));
+  int dpi = kReferenceDpi;
+  if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
+    dpi = parseDpi(value.addr).value_or(kReferenceDpi);
+  }
   XrmDestroyDatabase(database);
   return dpi;
 }
