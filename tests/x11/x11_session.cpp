@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 #include <thread>
 
 namespace x11test {
@@ -33,6 +35,12 @@ std::vector<char*> argvOf(const std::vector<std::string>& argv) {
   for (const std::string& arg : argv) out.push_back(const_cast<char*>(arg.c_str()));
   out.push_back(nullptr);
   return out;
+}
+
+// A pipe for a child's standard streams; a case cannot go on without one,
+// so failing to make it ends the case with the reason.
+void makePipe(int ends[2]) {
+  if (pipe2(ends, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe2");
 }
 
 enum class ReadResult { Data, TimedOut, Ended };
@@ -187,7 +195,7 @@ bool Session::setResources(const std::string& resources) {
 
 Process& Session::spawn(const std::vector<std::string>& argv, bool programEnvironment) {
   int out[2];
-  pipe2(out, O_CLOEXEC);
+  makePipe(out);
   pid_t pid = fork();
   if (pid == 0) {
     setpgid(0, 0);
@@ -229,8 +237,8 @@ void Session::end(Process& process) {
 
 ToolResult Session::run(const std::vector<std::string>& argv, int timeoutMs, const std::string& input) {
   int in[2], out[2];
-  pipe2(in, O_CLOEXEC);
-  pipe2(out, O_CLOEXEC);
+  makePipe(in);
+  makePipe(out);
   pid_t pid = fork();
   if (pid == 0) {
     setpgid(0, 0);
