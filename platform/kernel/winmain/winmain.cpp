@@ -1,11 +1,19 @@
-// The layer's start-up for programs: main() calls the program's WinMain with
-// its instance handle and returns what WinMain returns as the exit status,
-// after the process has left the desktop.
+// The layer's start-up for programs: main() answers --help and --version
+// (command_line.cpp) before anything of the layer starts, then calls the
+// program's WinMain with its instance handle and returns what WinMain
+// returns as the exit status, after the process has left the desktop.
 #include <windows.h>
 
 #include "desktop/desktop.h"
+#include "kernel/winmain/command_line.h"
 
-int main() {
+// A described program's build defines this (see CMakeLists.txt); the weak
+// one stands in for programs that are not described, such as test peers.
+[[gnu::weak]] extern const layer::ProgramDescription dlgProgramDescription = {nullptr, nullptr};
+
+int main(int argc, char** argv) {
+  const layer::StartAnswer answer = layer::answerCommandLine(argc, argv, dlgProgramDescription, stdout, stderr);
+  if (answer.decision == layer::StartDecision::ExitNow) return answer.exitStatus;
   int status = WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<LPSTR>(""), SW_SHOWNORMAL);
   layer::desktop::disconnect();
   return status;

@@ -1,0 +1,74 @@
+#include "kernel/winmain/command_line.h"
+
+#include <cstring>
+#include <string>
+
+namespace layer {
+namespace {
+
+// The settings every program of the layer reads, with what holds without them.
+constexpr const char* kSettingsHelp =
+    "Settings, from the environment:\n"
+    "  DLG_DISPLAY  x11 or headless. Default: x11 when DISPLAY is set, else\n"
+    "               headless (with a notice on standard error).\n"
+    "  DLG_DESKTOP  the directory the programs of one desktop share. Default:\n"
+    "               $XDG_RUNTIME_DIR/dlgdesktop-DISPLAY, or without\n"
+    "               XDG_RUNTIME_DIR /tmp/dlgdesktop-UID-DISPLAY.\n"
+    "  DLG_DRIVE_C  the directory that c:\\ stands for. Default: drive_c beside\n"
+    "               the program's own file.\n"
+    "  DLG_DPI      the dots per inch windows are laid out for, 48 to 480.\n"
+    "               Default: the X server's Xft.dpi, else 96.\n";
+
+std::string baseName(const char* path) {
+  if (path == nullptr || *path == '\0') return "program";
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+void printHelp(const std::string& name, const ProgramDescription& program, FILE* out) {
+  std::fprintf(out, "Usage: %s [--help | --version]\n\n", name.c_str());
+  if (program.summary && *program.summary) std::fprintf(out, "%s\n\n", program.summary);
+  std::fprintf(out,
+               "Options (the program takes no other arguments):\n"
+               "  --help     print this help and exit\n"
+               "  --version  print the version and exit\n\n"
+               "%s\nSee %s(1).\n",
+               kSettingsHelp, name.c_str());
+}
+
+void printVersion(const std::string& name, FILE* out) {
+  std::fprintf(out, "%s (dlgtools) %s\nCopyright (c) 2026 the dlgtools authors. MIT License.\n", name.c_str(),
+               DLG_VERSION);
+}
+
+}  // namespace
+
+StartAnswer answerCommandLine(int argc, const char* const argv[], const ProgramDescription& program, FILE* out,
+                              FILE* err) {
+  const std::string name = program.name && *program.name ? program.name : baseName(argc > 0 ? argv[0] : nullptr);
+  bool help = false, version = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      help = true;
+    } else if (std::strcmp(argv[i], "--version") == 0) {
+      version = true;
+    } else {
+      const char* why = argv[i][0] == '-' ? "unknown option" : "unexpected argument";
+      std::fprintf(err, "%s: %s \"%s\": the program takes no arguments but --help and --version\n", name.c_str(), why,
+                   argv[i]);
+      std::fprintf(err, "Try '%s --help'.\n", name.c_str());
+      return {StartDecision::ExitNow, kUsageExitStatus};
+    }
+  }
+  // --help wins when both are given, as it says more.
+  if (help) {
+    printHelp(name, program, out);
+  } else if (version) {
+    printVersion(name, out);
+  } else {
+    return {};
+  }
+  return {StartDecision::ExitNow, std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1};
+}
+
+}  // namespace layer

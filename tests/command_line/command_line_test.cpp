@@ -1,0 +1,164 @@
+// The programs' --help and --version print to standard output and end at
+// once with status 0, before the display or the desktop is touched: no
+// DISPLAY, a desktop directory that cannot be made, and still the answer.
+// Anything else on the command line is refused with status 2 and a message
+// that names it, and no window ever opens.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kAnswerTimeoutMs = 10000;
+
+struct Outcome {
+  bool ended = false;
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string binDirectory() { return std::filesystem::read_symlink("/proc/self/exe").parent_path().string(); }
+
+// Runs bin/<program> with `args` in a bare environment, reading both
+// streams; a program that does not end in time is killed and reported.
+Outcome runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& desktop) {
+  int out[2], err[2];
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
+  const std::string path = binDirectory() + "/" + program;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    // No display anywhere, and a desktop that the program could not make.
+    const std::string desktopSetting = "DLG_DESKTOP=" + desktop;
+    char* env[] = {const_cast<char*>(desktopSetting.c_str()), const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
+    execve(path.c_str(), argv.data(), env);
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  Outcome outcome;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
+  pollfd fds[] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* sinks[] = {&outcome.out, &outcome.err};
+  int open = 2;
+  while (open > 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || poll(fds, 2, static_cast<int>(left.count())) <= 0) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        sinks[i]->append(buffer, static_cast<size_t>(got));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  for (const pollfd& fd : fds) {
+    if (fd.fd >= 0) close(fd.fd);
+  }
+  if (open > 0) kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  outcome.ended = open == 0 && WIFEXITED(status);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+struct Case {
+  const char* name;
+  const char* program;
+  std::vector<std::string> args;
+  int status;
+  const char* outStarts;    // "" when standard output must stay empty
+  const char* errContains;  // "" when standard error must stay empty
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class CommandLineTest : public ::testing::TestWithParam<Case> {
+ protected:
+  // A desktop path under a plain file, which no program could make.
+  void SetUp() override {
+    char pattern[] = "/tmp/dlgcmdline-XXXXXX";
+    int fd = mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    blocker_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove(blocker_); }
+
+  std::string blocker_;
+};
+
+TEST_P(CommandLineTest, AnswersWithoutStartingTheProgram) {
+  const Case& c = GetParam();
+  Outcome outcome = runProgram(c.program, c.args, blocker_ + "/desktop");
+  ASSERT_TRUE(outcome.ended) << c.program << " did not end by itself; stderr: " << outcome.err;
+  EXPECT_EQ(outcome.status, c.status) << outcome.err;
+  if (*c.outStarts) {
+    EXPECT_EQ(outcome.out.rfind(c.outStarts, 0), 0u) << outcome.out;
+  } else {
+    EXPECT_EQ(outcome.out, "");
+  }
+  if (*c.errContains) {
+    EXPECT_NE(outcome.err.find(c.errContains), std::string::npos) << outcome.err;
+  } else {
+    EXPECT_EQ(outcome.err, "");
+  }
+}
+
+const Case kCases[] = {
+    {"TarvokHelp",
+     "tarvok",
+     {"--help"},
+     0,
+     "Usage: tarvok [--help | --version]\n\nTarvok, the register calculator",
+     ""},
+    {"PellixHelp", "pellix", {"--help"}, 0, "Usage: pellix [--help | --version]\n\nPellix, the bit viewer", ""},
+    {"TarvokVersion", "tarvok", {"--version"}, 0, "tarvok (dlgtools) " DLG_VERSION "\n", ""},
+    {"PellixVersion", "pellix", {"--version"}, 0, "pellix (dlgtools) " DLG_VERSION "\n", ""},
+    {"HelpWinsOverVersion", "tarvok", {"--version", "--help"}, 0, "Usage: tarvok", ""},
+    {"UnknownOption", "tarvok", {"--verbose"}, 2, "", "tarvok: unknown option \"--verbose\""},
+    {"ShortOptionIsUnknown", "pellix", {"-h"}, 2, "", "pellix: unknown option \"-h\""},
+    {"StrayArgument", "pellix", {"value.txt"}, 2, "", "pellix: unexpected argument \"value.txt\""},
+    {"ExtraArgumentAfterHelp", "tarvok", {"--help", "extra"}, 2, "", "Try 'tarvok --help'."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Programs, CommandLineTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// The help names every setting the layer reads, so a user finds them all,
+// and leaves no desktop behind where one could have been made.
+TEST(CommandLineHelpTest, NamesEverySettingAndMakesNoDesktop) {
+  char pattern[] = "/tmp/dlgcmdline-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string desktop = std::string(pattern) + "/desktop";
+  Outcome outcome = runProgram("tarvok", {"--help"}, desktop);
+  const bool madeDesktop = std::filesystem::exists(desktop);
+  std::filesystem::remove_all(pattern);
+  ASSERT_TRUE(outcome.ended);
+  EXPECT_FALSE(madeDesktop);
+  for (const char* setting : {"DLG_DISPLAY", "DLG_DESKTOP", "DLG_DRIVE_C", "DLG_DPI"}) {
+    EXPECT_NE(outcome.out.find(setting), std::string::npos) << setting;
+  }
+}
+
+}  // namespace
