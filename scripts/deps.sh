@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config clang-format
+  build-essential cmake pkg-config clang clang-format
   libx11-dev libxext-dev libfreetype-dev libfontconfig-dev libpng-dev
   fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
