@@ -10,6 +10,7 @@ packages=(
   fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool openbox wmctrl xclip x11-utils x11-apps x11-xserver-utils
+  file lintian desktop-file-utils appstream
 )
 packages+=("$@")
 

@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""Draws the desktop icons of both programs into hicolor/SIZExSIZE/apps/.
+
+The calculator's icon is its own program icon (resource 107, the 32 x 32
+picture in ../../tarvok/art/tarvok.ico), read back from the .ico file. The
+viewer has no program icon, so its desktop icon is drawn here in the same
+16 colours and the same hand: a small dialog with a row of ticked and empty
+bit boxes over a green display showing their value.
+
+Both are pixel pictures of 32 x 32. Larger sizes repeat each pixel (64, 128,
+256 stay sharp); smaller and in-between sizes average the pixels each new
+pixel covers. The PNG files are committed, so the build never runs this.
+Run it again after changing a drawing:  python3 make_icons.py
+It uses only the standard library and always writes the same bytes.
+"""
+
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TARVOK_ICO = os.path.join(HERE, "..", "..", "tarvok", "art", "tarvok.ico")
+
+ICON_SIZE = 32
+SIZES = [16, 24, 32, 48, 64, 128, 256]
+NAMES = {"tarvok": "org.dlgtools.tarvok", "pellix": "org.dlgtools.pellix"}
+
+# The 16 standard colours, in their usual palette order, as in tarvok.ico.
+PALETTE = [
+    (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128), (0, 128, 128),
+    (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0), (0, 0, 255),
+    (255, 0, 255), (0, 255, 255), (255, 255, 255),
+]
+BLACK, DARK_GREEN, NAVY, LIGHT_GREY, DARK_GREY, GREEN, YELLOW, WHITE = 0, 2, 4, 7, 8, 10, 11, 15
+
+
+def read_ico(path):
+    """The first image of a 4-bit .ico as rows of (r, g, b, a), top row first."""
+    with open(path, "rb") as source:
+        data = source.read()
+    _, kind, count = struct.unpack_from("<HHH", data, 0)
+    if kind != 1 or count < 1:
+        raise ValueError("not an icon file: " + path)
+    width, height, _, _, _, bits, _, offset = struct.unpack_from("<BBBBHHII", data, 6)
+    width, height = width or 256, height or 256
+    header_size, _, _, _, bit_count = struct.unpack_from("<IiiHH", data, offset)
+    if bit_count != 4 or bits not in (0, 4):
+        raise ValueError("only 16-colour icons are read")
+    palette_at = offset + header_size
+    palette = [struct.unpack_from("<BBBB", data, palette_at + 4 * i)[:3][::-1] for i in range(16)]
+    xor_at = palette_at + 16 * 4
+    xor_stride = (width * 4 + 31) // 32 * 4
+    and_at = xor_at + xor_stride * height
+    and_stride = (width + 31) // 32 * 4
+    rows = []
+    for y in range(height - 1, -1, -1):  # stored bottom-up
+        row = []
+        for x in range(width):
+            byte = data[xor_at + y * xor_stride + x // 2]
+            index = byte >> 4 if x % 2 == 0 else byte & 0x0F
+            transparent = data[and_at + y * and_stride + x // 8] >> (7 - x % 8) & 1
+            row.append(palette[index] + ((0,) if transparent else (255,)))
+        rows.append(row)
+    return rows
+
+
+# Two hexadecimal digits in a 3 x 5 font, for the viewer's display.
+MINI_DIGITS = {
+    "A": [".#.", "#.#", "###", "#.#", "#.#"],
+    "5": ["###", "#..", "##.", "..#", "##."],
+}
+VIEWER_BITS = "10100101"  # 0xA5, shown as the digits "A5"
+
+
+def draw_viewer_icon():
+    pixels = [[None] * ICON_SIZE for _ in range(ICON_SIZE)]
+
+    def fill(left, top, right, bottom, colour):
+        for y in range(top, bottom):
+            for x in range(left, right):
+                pixels[y][x] = colour
+
+    # The dialog: a dark outline, a navy caption with a white system box,
+    # a light upper-left edge and a dark lower-right one.
+    fill(1, 3, 31, 29, BLACK)
+    fill(2, 4, 30, 28, LIGHT_GREY)
+    fill(2, 4, 30, 7, NAVY)
+    fill(3, 5, 5, 6, WHITE)
+    fill(2, 7, 30, 8, WHITE)
+    fill(2, 7, 3, 28, WHITE)
+    fill(29, 8, 30, 28, DARK_GREY)
+    fill(3, 27, 30, 28, DARK_GREY)
+    # Two rows of four bit boxes; a ticked box holds a black mark.
+    for index, bit in enumerate(VIEWER_BITS):
+        row, column = divmod(index, 4)
+        left, top = 5 + column * 6, 8 + row * 6
+        fill(left, top, left + 5, top + 5, DARK_GREY)
+        fill(left + 1, top + 1, left + 5, top + 5, WHITE)
+        if bit == "1":
+            fill(left + 2, top + 2, left + 4, top + 4, BLACK)
+    # The display with the value of the boxes, right-aligned as on a display.
+    fill(5, 19, 27, 26, BLACK)
+    fill(6, 20, 26, 25, DARK_GREEN)
+    for index, digit in enumerate("A5"):
+        left = 18 + index * 4
+        for row, line in enumerate(MINI_DIGITS[digit]):
+            for column, mark in enumerate(line):
+                if mark == "#":
+                    pixels[20 + row][left + column] = GREEN
+    return [[(0, 0, 0, 0) if p is None else PALETTE[p] + (255,) for p in row] for row in pixels]
+
+
+def resample(rows, size):
+    """The picture at size x size: each new pixel averages the old pixels it
+    covers, weighted by how much of each it covers, with colours weighted by
+    their opacity so transparent pixels lend no colour to the edge."""
+    source = len(rows)
+    scale = source / size
+    out = []
+    for y in range(size):
+        top, bottom = y * scale, (y + 1) * scale
+        row = []
+        for x in range(size):
+            left, right = x * scale, (x + 1) * scale
+            totals = [0.0, 0.0, 0.0, 0.0]
+            for sy in range(int(top), min(source, int(-(-bottom // 1)))):
+                cover_y = min(bottom, sy + 1) - max(top, sy)
+                for sx in range(int(left), min(source, int(-(-right // 1)))):
+                    cover = cover_y * (min(right, sx + 1) - max(left, sx))
+                    if cover <= 0:
+                        continue
+                    r, g, b, a = rows[sy][sx]
+                    weight = cover * a
+                    totals[0] += r * weight
+                    totals[1] += g * weight
+                    totals[2] += b * weight
+                    totals[3] += weight
+            area = scale * scale
+            alpha = totals[3] / area
+            if totals[3] > 0:
+                colour = tuple(round(totals[i] / totals[3]) for i in range(3))
+            else:
+                colour = (0, 0, 0)
+            row.append(colour + (round(alpha),))
+        out.append(row)
+    return out
+
+
+def png_bytes(rows):
+    height, width = len(rows), len(rows[0])
+    raw = bytearray()
+    for row in rows:
+        raw.append(0)  # no filter
+        for pixel in row:
+            raw += bytes(pixel)
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(
+        b"IEND", b"")
+
+
+def main():
+    pictures = {"tarvok": read_ico(TARVOK_ICO), "pellix": draw_viewer_icon()}
+    for program, picture in pictures.items():
+        for size in SIZES:
+            folder = os.path.join(HERE, "hicolor", "%dx%d" % (size, size), "apps")
+            os.makedirs(folder, exist_ok=True)
+            with open(os.path.join(folder, NAMES[program] + ".png"), "wb") as out:
+                out.write(png_bytes(resample(picture, size)))
+
+
+if __name__ == "__main__":
+    main()
