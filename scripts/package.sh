@@ -5,6 +5,7 @@
 # binaries in the package and puts their debug information into a separate
 # -dbgsym package beside it. Prints the path of the package.
 # Usage: scripts/package.sh [BUILD_DIR [CMAKE_OPTION...]]   (default: build-package)
+# DLG_JOBS sets how many compilers run at once (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -20,7 +21,7 @@ export CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS"
 rm -f "$dir"/*.deb "$dir"/*.ddeb
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr -DDLG_INSTALL_STRIP=OFF \
   -DDLG_BUILD_TESTS=OFF -DDLG_BUILD_BENCH=OFF "$@" >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+cmake --build "$dir" -j "${DLG_JOBS:-$(nproc)}"
 (cd "$dir" && cpack -G DEB >cpack.log 2>&1) || { cat "$dir/cpack.log" >&2; exit 1; }
 
 # CPack's debug-symbol package lists its files by their paths in CPack's
