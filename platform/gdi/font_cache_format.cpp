@@ -14,7 +14,6 @@ constexpr char kMagic[8] = {'D', 'L', 'G', 'F', 'O', 'N', 'T', '\0'};
 // Raised whenever the layout changes, so an older file reads as foreign.
 constexpr uint32_t kFormatVersion = 1;
 constexpr size_t kHeaderSize = sizeof kMagic + 4 + 4 + 8;
-constexpr int kGlyphCount = 256;
 // No glyph of a dialog-sized font comes near this; a larger box is damage.
 constexpr int32_t kMaxGlyphSide = 1024;
 constexpr size_t kMaxString = 4096;
