@@ -97,6 +97,17 @@ LoopExit runModalLoop(HWND keyboardDialog, const std::function<bool()>& finished
 // and returns EndDialog's result (0 when the loop ended without it).
 INT_PTR runModalDialog(HWND dialog, HWND owner);
 
+// Every modal dialog runs its loop inside the one that opened it, so each
+// nesting takes stack. Far below what the stack holds (also in a sanitizer
+// build), and far above what a person ever opens, a new modal dialog is
+// refused: MessageBoxA and DialogBoxParamA fail instead of recursing until
+// the stack overflows (a flood of posted commands that each open a box).
+constexpr int kMaxModalDepth = 64;
+// True when one more modal dialog may open; otherwise says so on standard
+// error (once, then the refusals are counted) and sets ERROR_STACK_OVERFLOW.
+// `what` names the caller for the log line.
+bool mayOpenModalDialog(const char* what);
+
 // ---- Focus (dialog_navigation.cpp)
 
 // What WM_GETDLGCODE answers for a push button, default or not.

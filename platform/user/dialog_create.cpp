@@ -125,10 +125,11 @@ HWND createDialogWindow(const DialogLayout& layout, HINSTANCE instance, HWND own
 using namespace layer;
 
 INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC proc, LPARAM initParam) {
+  // -1 is the documented answer when the dialog could not be made.
+  if (!mayOpenModalDialog("a dialog box")) return -1;
   HWND owner = ownerFor(parent);
   DWORD templateStyle = 0;
   HWND dialog = createFromResource(instance, templateName, owner, proc, initParam, templateStyle);
-  // -1 is the documented answer when the dialog could not be made.
   if (dialog == nullptr) return -1;
   return runModalDialog(dialog, owner);
 }

@@ -5,11 +5,36 @@
 //
 // WM_QUIT ends the innermost loop, which posts it again so that each loop
 // around it ends in turn and the program's outermost loop sees it last.
+#include <cstdio>
+
 #include "user/dialog.h"
 #include "user/window.h"
 
 namespace layer {
 namespace {
+
+int modalDepth = 0;
+// Refusals at the limit after the one that was logged, said when the
+// nesting falls below the limit again.
+long refusedSinceLogged = 0;
+bool refusalLogged = false;
+
+// Counts one open modal dialog for as long as it runs.
+class ModalNesting {
+ public:
+  ModalNesting() { ++modalDepth; }
+  ~ModalNesting() {
+    --modalDepth;
+    if (modalDepth >= kMaxModalDepth || !refusalLogged) return;
+    if (refusedSinceLogged > 0) {
+      std::fprintf(stderr, "user: refused %ld more dialog boxes at the modal limit\n", refusedSinceLogged);
+    }
+    refusedSinceLogged = 0;
+    refusalLogged = false;
+  }
+  ModalNesting(const ModalNesting&) = delete;
+  ModalNesting& operator=(const ModalNesting&) = delete;
+};
 
 bool dialogFinished(HWND dialog) {
   const DialogState* state = dialogStateOf(dialog);
@@ -44,7 +69,21 @@ LoopExit runModalLoop(HWND keyboardDialog, const std::function<bool()>& finished
   return LoopExit::Finished;
 }
 
+bool mayOpenModalDialog(const char* what) {
+  if (modalDepth < kMaxModalDepth) return true;
+  if (!refusalLogged) {
+    std::fprintf(stderr, "user: refused %s: %d modal loops are open already, the most there may be\n", what,
+                 modalDepth);
+    refusalLogged = true;
+  } else {
+    ++refusedSinceLogged;
+  }
+  SetLastError(ERROR_STACK_OVERFLOW);
+  return false;
+}
+
 INT_PTR runModalDialog(HWND dialog, HWND owner) {
+  const ModalNesting nesting;
   // A dialog ended during WM_INITDIALOG is never shown.
   if (!dialogFinished(dialog)) {
     ShowWindow(dialog, SW_SHOW);

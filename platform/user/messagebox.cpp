@@ -163,6 +163,7 @@ HWND localOwnerOf(HWND window) {
 using namespace layer;
 
 int WINAPI MessageBoxA(HWND ownerWindow, LPCSTR text, LPCSTR caption, UINT type) {
+  if (!mayOpenModalDialog("a message box")) return 0;
   MessageBoxSpec spec;
   spec.buttons = buttonsFor(type);
   spec.warningIcon = (type & MB_ICONMASK) == MB_ICONWARNING;

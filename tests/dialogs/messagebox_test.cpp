@@ -6,6 +6,7 @@
 
 #include "dialogs_fixture.h"
 #include "gdi/color.h"
+#include "user/dialog.h"
 
 namespace layer::testing {
 namespace {
@@ -208,6 +209,59 @@ TEST_F(MessageBoxTest, SizeFollowsTheTextAndLongLinesWrap) {
   EXPECT_LE(longBox.text.right - longBox.text.left, 360) << "long lines wrap at the widest text";
   EXPECT_GE(longBox.text.bottom - longBox.text.top, 2 * 13);
   EXPECT_LE(longBox.text.right, longBox.client.right);
+}
+
+// Boxes opened one inside the other, each from a posted message that the
+// box around it dispatches, as a flood of commands does.
+struct Nesting {
+  static constexpr UINT kOpenBox = WM_APP + 20;
+  static constexpr UINT kOpenDialog = WM_APP + 21;
+  static constexpr UINT kUnwind = WM_APP + 22;
+  static inline int refusedBoxes = 0;
+  static inline bool unwinding = false;  // boxes that return now were ended by WM_QUIT
+  static inline INT_PTR dialogResult = 0;
+  static inline DWORD dialogError = 0;
+
+  static INT_PTR CALLBACK endAtOnce(HWND dialog, UINT message, WPARAM, LPARAM) {
+    if (message == WM_INITDIALOG) EndDialog(dialog, IDOK);
+    return message == WM_INITDIALOG;
+  }
+  static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+      case kOpenBox:
+        SetLastError(ERROR_SUCCESS);
+        if (MessageBoxA(hwnd, "nested", "Nested", MB_OK) == 0 && GetLastError() == ERROR_STACK_OVERFLOW && !unwinding) {
+          ++refusedBoxes;
+        }
+        return 0;
+      case kOpenDialog:
+        SetLastError(ERROR_SUCCESS);
+        dialogResult = DialogBoxParamA(instance(), MAKEINTRESOURCEA(IDD_PLAIN), hwnd, endAtOnce, 0);
+        dialogError = GetLastError();
+        return 0;
+      case kUnwind:
+        unwinding = true;
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+  }
+};
+
+TEST_F(MessageBoxTest, BoxesAndDialogsPastTheModalLimitFailInsteadOfNestingDeeper) {
+  constexpr int kBeyond = 3;
+  SetWindowLongPtrA(owner_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Nesting::proc));
+  for (int i = 0; i < kMaxModalDepth + kBeyond; ++i) ASSERT_TRUE(PostMessageA(owner_, Nesting::kOpenBox, 0, 0));
+  PostMessageA(owner_, Nesting::kOpenDialog, 0, 0);
+  PostMessageA(owner_, Nesting::kUnwind, 0, 0);
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+  EXPECT_EQ(Nesting::refusedBoxes, kBeyond);
+  EXPECT_EQ(Nesting::dialogResult, -1);
+  EXPECT_EQ(Nesting::dialogError, static_cast<DWORD>(ERROR_STACK_OVERFLOW));
+  // Below the limit again, a box opens as ever.
+  session.actions.push_back([](HWND box) { tap(box, VK_RETURN, "\r"); });
+  EXPECT_EQ(show("again", MB_OK), IDOK);
 }
 
 }  // namespace
