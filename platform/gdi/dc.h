@@ -45,6 +45,11 @@ HBRUSH sysColorBrush(int index);
 // A new bitmap holding surface, and the surface behind a bitmap handle (null
 // for an unknown handle).
 HBITMAP createBitmap(Surface surface);
+// A bitmap of a packed DIB of that size (checked by the caller), decoded on
+// first use; the bits must outlive the bitmap, as a resource's do.
+HBITMAP createBitmapFromDib(const unsigned char* dib, size_t size, Size pictureSize);
 Surface* surfaceOfBitmap(HBITMAP bitmap);
+// Whether a bitmap's pixels have been decoded yet (tests).
+bool bitmapDecoded(HBITMAP bitmap);
 
 }  // namespace layer

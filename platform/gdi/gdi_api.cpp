@@ -32,7 +32,7 @@ HGDIOBJ selectBitmap(DeviceContextObject& dc, BitmapObject& bitmap) {
   if (previous && !previous->stock) previous->selectedInto = nullptr;
   dc.bitmap = &bitmap;
   if (!bitmap.stock) bitmap.selectedInto = &dc;
-  dc.canvas = Canvas(bitmap.surface);
+  dc.canvas = Canvas(bitmap.pixels());
   return previous;
 }
 
@@ -75,9 +75,10 @@ int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
   BITMAP record;
   std::memset(&record, 0, sizeof record);
   record.bmType = 0;
-  record.bmWidth = bitmap->surface.width();
-  record.bmHeight = bitmap->surface.height();
-  record.bmWidthBytes = bitmap->surface.width() * kBytesPerPixel;
+  const Size size = bitmap->size();
+  record.bmWidth = size.cx;
+  record.bmHeight = size.cy;
+  record.bmWidthBytes = size.cx * kBytesPerPixel;
   record.bmPlanes = 1;
   record.bmBitsPixel = kBitsPerPixel;
   // As for any device-dependent bitmap, the bits are not handed out.
@@ -117,15 +118,11 @@ HBITMAP WINAPI LoadBitmapA(HINSTANCE, LPCSTR lpBitmapName) {
   // Resources are the program's own; the instance handle names no other module here.
   const ResourceEntry* entry = findResource(lpBitmapName, MAKEINTRESOURCEA(kResourceTypeBitmap));
   if (!entry) return nullptr;
-  DecodedImage image;
-  if (!decodeDib(entry->data, entry->size, image)) return nullptr;
-  Surface surface(image.width, image.height);
-  for (int y = 0; y < image.height; ++y) {
-    uint32_t* row = surface.row(y);
-    const uint32_t* in = image.pixels.data() + static_cast<size_t>(y) * image.width;
-    for (int x = 0; x < image.width; ++x) row[x] = in[x] & 0x00FFFFFF;  // drop alpha
-  }
-  return createBitmap(std::move(surface));
+  // Checked now, so a damaged picture fails here as it would in Win32, but
+  // decoded only when first selected or read.
+  Size size;
+  if (!checkDib(entry->data, entry->size, size.cx, size.cy)) return nullptr;
+  return createBitmapFromDib(entry->data, entry->size, size);
 }
 
 HBRUSH WINAPI CreateSolidBrush(COLORREF color) { return toHandle<HBRUSH>(newSolidBrush(colorFromColorref(color))); }

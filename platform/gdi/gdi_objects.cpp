@@ -6,6 +6,8 @@
 
 #include "gdi/gdi_objects.h"
 
+#include "kernel/resources.h"
+
 #include <memory>
 #include <unordered_map>
 
@@ -121,6 +123,37 @@ HBRUSH sysColorBrush(int index) {
   return toHandle<HBRUSH>(brushes[index]);
 }
 
+Surface& BitmapObject::pixels() {
+  if (dib) {
+    DecodedImage image;
+    if (decodeDib(dib, dibSize, image)) {
+      surface.resize(image.width, image.height, colors::black);
+      for (int y = 0; y < image.height; ++y) {
+        uint32_t* row = surface.row(y);
+        const uint32_t* in = image.pixels.data() + static_cast<size_t>(y) * image.width;
+        for (int x = 0; x < image.width; ++x) row[x] = in[x] & 0x00FFFFFF;  // drop alpha
+      }
+    }
+    dib = nullptr;
+  }
+  return surface;
+}
+
+Size BitmapObject::size() const { return dib ? dibPictureSize : Size{surface.width(), surface.height()}; }
+
+HBITMAP createBitmapFromDib(const unsigned char* dib, size_t size, Size pictureSize) {
+  auto b = std::make_unique<BitmapObject>();
+  b->dib = dib;
+  b->dibSize = size;
+  b->dibPictureSize = pictureSize;
+  return toHandle<HBITMAP>(addObject(std::move(b)));
+}
+
+bool bitmapDecoded(HBITMAP bitmap) {
+  BitmapObject* b = objectAs<BitmapObject>(bitmap);
+  return b && !b->dib;
+}
+
 HBITMAP createBitmap(Surface surface) {
   auto b = std::make_unique<BitmapObject>();
   b->surface = std::move(surface);
@@ -129,7 +162,7 @@ HBITMAP createBitmap(Surface surface) {
 
 Surface* surfaceOfBitmap(HBITMAP bitmap) {
   BitmapObject* b = objectAs<BitmapObject>(bitmap);
-  return b ? &b->surface : nullptr;
+  return b ? &b->pixels() : nullptr;
 }
 
 BrushObject* newSolidBrush(Color color) {

@@ -18,10 +18,19 @@ struct GdiObject {
 
 struct DeviceContextObject;
 
+// A bitmap loaded from a resource keeps the resource's bits and is decoded
+// the first time its pixels are wanted: a picture that is never shown
+// costs no memory.
 struct BitmapObject : GdiObject {
   static constexpr ObjectKind typeTag = ObjectKind::Bitmap;
   BitmapObject() : GdiObject(typeTag) {}
+  Surface& pixels();
+  Size size() const;
+
   Surface surface;
+  const unsigned char* dib = nullptr;  // a packed DIB still to decode into surface
+  size_t dibSize = 0;
+  Size dibPictureSize;
   DeviceContextObject* selectedInto = nullptr;  // a bitmap lives in one DC at a time
 };
 

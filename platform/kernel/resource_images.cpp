@@ -105,6 +105,20 @@ bool decodePixels(const unsigned char* data, const DibLayout& layout, AlphaSourc
   return true;
 }
 
+// Whether every colour index of a paletted DIB lies inside its table, as
+// decodePixels needs; deeper pixels are always valid.
+bool indicesInTable(const unsigned char* data, const DibLayout& layout) {
+  if (layout.bitCount > 8) return true;
+  uint32_t pixel = 0;
+  for (int y = 0; y < layout.height; ++y) {
+    const unsigned char* row = data + layout.bitsOffset + y * layout.rowBytes;
+    for (int x = 0; x < layout.width; ++x) {
+      if (!readPixel(data, layout, row, x, AlphaSource::Opaque, pixel)) return false;
+    }
+  }
+  return true;
+}
+
 bool hasAnyAlpha(const DecodedImage& image) {
   for (uint32_t pixel : image.pixels) {
     if ((pixel >> 24) != 0) return true;
@@ -168,6 +182,14 @@ bool decodeDib(const unsigned char* data, size_t size, DecodedImage& out) {
   DibLayout layout;
   if (data == nullptr || !readDibLayout(data, size, 1, layout)) return false;
   return decodePixels(data, layout, AlphaSource::Opaque, out);
+}
+
+bool checkDib(const unsigned char* data, size_t size, int& width, int& height) {
+  DibLayout layout;
+  if (data == nullptr || !readDibLayout(data, size, 1, layout) || !indicesInTable(data, layout)) return false;
+  width = layout.width;
+  height = layout.height;
+  return true;
 }
 
 bool decodeIconImage(const unsigned char* data, size_t size, DecodedImage& out) {

@@ -114,6 +114,9 @@ struct DecodedImage {
 // Decodes a packed DIB (BITMAPINFOHEADER, colour table, bits): 1, 4, 8, 24
 // and 32 bits per pixel, BI_RGB, bottom-up or top-down.
 bool decodeDib(const unsigned char* data, size_t size, DecodedImage& out);
+// Whether decodeDib would succeed, and the picture's size, found without
+// decoding it (nothing is allocated).
+bool checkDib(const unsigned char* data, size_t size, int& width, int& height);
 
 // Picks the image of an RT_GROUP_ICON that suits `wantedSize` best (that size,
 // else the next larger, else the largest; more colours first) and decodes it

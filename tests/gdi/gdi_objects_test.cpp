@@ -157,12 +157,29 @@ constexpr std::array<unsigned char, 40 + 16> kDib = [] {
   for (size_t i = 0; i < sizeof rows; ++i) d[40 + i] = rows[i];
   return d;
 }();
-const ResourceEntry kEntries[] = {{2, 0, "IDB_GDITEST", 0x0410, kDib.data(), static_cast<uint32_t>(kDib.size())}};
+// A 2 x 1 1-bit DIB with one colour in its table (biClrUsed 1) whose
+// second pixel uses index 1: decoding it fails.
+constexpr std::array<unsigned char, 40 + 4 + 4> kBadIndexDib = [] {
+  std::array<unsigned char, 48> d{};
+  const unsigned char header[] = {40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0};
+  for (size_t i = 0; i < sizeof header; ++i) d[i] = header[i];
+  d[32] = 1;           // biClrUsed
+  d[44] = 0b01000000;  // pixel 0 index 0, pixel 1 index 1
+  return d;
+}();
+const ResourceEntry kEntries[] = {
+    {2, 0, "IDB_GDITEST", 0x0410, kDib.data(), static_cast<uint32_t>(kDib.size())},
+    {2, 0, "IDB_BADINDEX", 0x0410, kBadIndexDib.data(), static_cast<uint32_t>(kBadIndexDib.size())},
+};
+
+void registerTestBitmaps() {
+  static const bool registered = (registerResources(kEntries, std::size(kEntries)), true);
+  ASSERT_TRUE(registered);
+}
 }  // namespace
 
 TEST(LoadBitmap, FindsTheBitmapResourceByName) {
-  static const bool registered = (registerResources(kEntries, 1), true);
-  ASSERT_TRUE(registered);
+  registerTestBitmaps();
   HBITMAP bitmap = LoadBitmapA(nullptr, "idb_gditest");
   ASSERT_NE(bitmap, nullptr);
   const Surface* s = surfaceOfBitmap(bitmap);
@@ -174,4 +191,28 @@ TEST(LoadBitmap, FindsTheBitmapResourceByName) {
   EXPECT_EQ(s->pixel(1, 1), 0x00FF00u);
   EXPECT_EQ(LoadBitmapA(nullptr, "NO_SUCH_BITMAP"), nullptr);
   DeleteObject(bitmap);
+}
+
+// A picture that may never be shown costs nothing until it is: its size is
+// known at once, its pixels are decoded when it is first selected.
+TEST(LoadBitmap, DecodesOnlyWhenFirstSelected) {
+  registerTestBitmaps();
+  HBITMAP bitmap = LoadBitmapA(nullptr, "IDB_GDITEST");
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_FALSE(bitmapDecoded(bitmap));
+  const BITMAP info = bitmapInfo(bitmap);
+  EXPECT_EQ(info.bmWidth, 2);
+  EXPECT_EQ(info.bmHeight, 2);
+  EXPECT_FALSE(bitmapDecoded(bitmap)) << "asking for the size decoded the picture";
+  HDC memory = CreateCompatibleDC(nullptr);
+  SelectObject(memory, bitmap);
+  EXPECT_TRUE(bitmapDecoded(bitmap));
+  EXPECT_EQ(canvasOfDC(memory)->surface().pixel(1, 1), 0x00FF00u);
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+}
+
+TEST(LoadBitmap, APictureThatCannotBeDecodedIsRefusedAtOnce) {
+  registerTestBitmaps();
+  EXPECT_EQ(LoadBitmapA(nullptr, "IDB_BADINDEX"), nullptr);
 }
