@@ -24,6 +24,7 @@
 
 #include "desktop/desktop.h"
 #include "dlgclient.h"
+#include "program_ids.h"
 
 namespace {
 
@@ -32,11 +33,11 @@ namespace fs = std::filesystem;
 constexpr const char* kCalculator = "Tarvok 2.1";
 constexpr const char* kViewer = "Pellix by Kestrum";
 constexpr const char* kPeer = "Bench peer";
-constexpr int kEaxField = 1000;
-constexpr int kEaxBox = 1001;
-constexpr int kSendToPellix = 1085;
-constexpr int kSendRequest = 1086;
-constexpr int kArrivedField = 1032;
+constexpr int kEaxField = IDC_EAX;
+constexpr int kEaxBox = IDC_EAX_BOX;
+constexpr int kSendToPellix = IDC_SEND_TO_PELLIX;
+constexpr int kSendRequest = IDC_SEND_REQUEST;
+constexpr int kArrivedField = IDC_ARRIVED;
 constexpr int kPeerEcho = 1;  // the desktop test peer's echo command
 constexpr LPARAM kLinkRequest = 33;
 constexpr LPARAM kLinkClose = 34;

@@ -1,6 +1,7 @@
 // A top-level window on the headless display to put controls in, a record
 // of what the controls tell their parent, and input delivered the way a
-// display delivers it (so hit testing, capture and focus take part).
+// display delivers it (so hit testing, capture and focus take part), each
+// event handled before the next comes (test_input.h).
 #pragma once
 
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "private_desktop.h"
+#include "test_input.h"
 #include "user/window.h"
 
 namespace layer::testing {
@@ -50,6 +52,7 @@ class ControlsTest : public ::testing::Test {
 
   void SetUp() override {
     makePrivateDesktop("controls-desktop", desktopDir_);
+    test_input::setPacing(test_input::Pacing::OneByOne);
     parentLog() = {};
     registerParentClass();
     parent_ = CreateWindowExA(0, "ControlsTestParent", "Controls", WS_POPUP | WS_VISIBLE, 10, 10, kParentWidth,
@@ -61,6 +64,7 @@ class ControlsTest : public ::testing::Test {
   void TearDown() override {
     if (parent_) DestroyWindow(parent_);
     pump();
+    test_input::setPacing(test_input::Pacing::AsItComes);
     removePrivateDesktop(desktopDir_);
   }
 
@@ -72,32 +76,17 @@ class ControlsTest : public ::testing::Test {
   }
 
   // Runs every queued message, timers included, as a message loop would.
-  static void pump() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
+  static void pump() { test_input::pump(); }
 
   // A point in a control's client area, on its top-level window's surface.
-  static Point onSurface(HWND control, Point p) {
-    const Point origin = clientOriginOnSurface(*findLocalWindow(control));
-    return {origin.x + p.x, origin.y + p.y};
-  }
+  static Point onSurface(HWND control, Point p) { return test_input::onSurface(control, p); }
 
+  // Input at a point of a control's client area. The suite keeps its own
+  // clock, so that two presses never make a double-click by accident.
   void pointer(PointerAction action, HWND control, Point p, UINT keys = 0) {
     static DWORD clock = 1000;
-    // Far enough apart that two presses never make a double-click by accident.
     clock += action == PointerAction::Press ? 1000 : 10;
-    PointerEvent event;
-    event.action = action;
-    event.button = action == PointerAction::Move ? PointerButton::None : PointerButton::Left;
-    event.position = onSurface(control, p);
-    event.keyState = keys;
-    event.time = clock;
-    deliverPointerEvent(parent_, event);
-    pump();
+    test_input::pointer(parent_, action, test_input::onSurface(control, p), keys, clock);
   }
   void press(HWND control, Point p, UINT keys = 0) { pointer(PointerAction::Press, control, p, keys); }
   void release(HWND control, Point p, UINT keys = 0) { pointer(PointerAction::Release, control, p, keys); }
@@ -108,45 +97,21 @@ class ControlsTest : public ::testing::Test {
   }
   // Two presses at one place within the double-click time.
   void doubleClickAt(HWND control, Point p) {
-    PointerEvent event;
-    event.button = PointerButton::Left;
-    event.position = onSurface(control, p);
     const DWORD start = 900000;
     const PointerAction actions[] = {PointerAction::Press, PointerAction::Release, PointerAction::Press,
                                      PointerAction::Release};
     for (int i = 0; i < 4; ++i) {
-      event.action = actions[i];
-      event.time = start + 20 * i;
-      deliverPointerEvent(parent_, event);
-      pump();
+      test_input::pointer(parent_, actions[i], test_input::onSurface(control, p), 0, start + 20 * i);
     }
   }
 
-  void key(UINT virtualKey, bool down, std::string text = {}) {
-    KeyEvent event;
-    event.virtualKey = virtualKey;
-    event.down = down;
-    event.text = std::move(text);
-    deliverKeyEvent(parent_, event);
-    pump();
+  // Keys to the parent's focus (test_input.h).
+  void key(UINT virtualKey, bool down, const std::string& text = {}) {
+    test_input::key(parent_, virtualKey, down, text);
   }
-  void tap(UINT virtualKey, std::string text = {}) {
-    key(virtualKey, true, text);
-    key(virtualKey, false);
-  }
-  // A key pressed while a modifier (VK_CONTROL, VK_SHIFT) is held.
-  void chord(UINT modifier, UINT virtualKey) {
-    key(modifier, true);
-    tap(virtualKey);
-    key(modifier, false);
-  }
-  void type(const std::string& text) {
-    for (char c : text) {
-      const unsigned char byte = static_cast<unsigned char>(c);
-      const UINT vk = (byte >= 'a' && byte <= 'z') ? byte - 'a' + 'A' : byte;
-      tap(vk, std::string(1, c));
-    }
-  }
+  void tap(UINT virtualKey, const std::string& text = {}) { test_input::tap(parent_, virtualKey, text); }
+  void chord(UINT modifier, UINT virtualKey) { test_input::chord(parent_, modifier, virtualKey); }
+  void type(const std::string& text) { test_input::type(parent_, text); }
 
   static std::vector<Notification> commandsFrom(HWND control) {
     std::vector<Notification> out;

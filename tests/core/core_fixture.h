@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "private_desktop.h"
+#include "test_input.h"
 
 namespace core_test {
 
@@ -73,13 +74,7 @@ class CoreTest : public ::testing::Test {
   }
 
   // Dispatches everything that is waiting, without blocking.
-  static void drain() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
+  static void drain() { test_input::pump(); }
 
   std::string desktopDir_;
 };

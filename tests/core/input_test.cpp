@@ -9,7 +9,6 @@ namespace {
 
 using layer::PointerAction;
 using layer::PointerButton;
-using layer::PointerEvent;
 
 struct Point {
   int x, y;
@@ -32,12 +31,7 @@ class InputTest : public CoreTest {
   }
 
   void deliver(PointerAction action, Point where, DWORD time, PointerButton button = PointerButton::Left) {
-    PointerEvent event;
-    event.action = action;
-    event.button = button;
-    event.position = layer::Point{where.x, where.y};
-    event.time = time;
-    layer::deliverPointerEvent(top_, event);
+    test_input::pointer(top_, action, layer::Point{where.x, where.y}, 0, time, button);
     drain();
   }
 
@@ -70,11 +64,7 @@ LRESULT CALLBACK transparentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 }
 
 TEST_F(InputTest, MovesInARowCollapseIntoTheNewest) {
-  PointerEvent move;
-  for (int x = 100; x < 110; ++x) {
-    move.position = layer::Point{x, 100};
-    layer::deliverPointerEvent(top_, move);
-  }
+  for (int x = 100; x < 110; ++x) test_input::pointer(top_, PointerAction::Move, layer::Point{x, 100}, 0, 0);
   drain();
   using M = std::tuple<HWND, UINT, int, int>;
   EXPECT_EQ(mouse(), (std::vector<M>{{top_, WM_MOUSEMOVE, 109, 100}}));
@@ -159,13 +149,7 @@ TEST_F(InputTest, FocusSendsKillFocusThenSetFocusAndSkipsDisabledWindows) {
 TEST_F(InputTest, KeysGoToTheFocusAndTranslateIntoCharacters) {
   SetFocus(inner_);
   seen().clear();
-  layer::KeyEvent key;
-  key.virtualKey = 'A';
-  key.text = "a\xE8";
-  layer::deliverKeyEvent(top_, key);
-  key.down = false;
-  key.text.clear();
-  layer::deliverKeyEvent(top_, key);
+  test_input::tap(top_, 'A', "a\xE8");
   drain();
   std::vector<std::pair<UINT, WPARAM>> got;
   for (const Seen& s : seen()) got.emplace_back(s.message, s.wParam);
@@ -184,10 +168,7 @@ TEST_F(InputTest, KeyStateFollowsTheMessagesAsTheyAreRead) {
     bool down;
   };
   for (Step step : {Step{VK_CONTROL, true}, Step{'C', true}, Step{'C', false}, Step{VK_CONTROL, false}}) {
-    layer::KeyEvent key;
-    key.virtualKey = step.key;
-    key.down = step.down;
-    layer::deliverKeyEvent(top_, key);
+    test_input::key(top_, step.key, step.down);
   }
   EXPECT_EQ(GetKeyState(VK_CONTROL) & 0x8000, 0) << "nothing has been read yet";
   std::vector<std::pair<UINT, bool>> controlHeld;

@@ -16,6 +16,7 @@
 #include <windows.h>
 
 #include "harness.h"
+#include "program_ids.h"
 #include "peer_commands.h"
 #include "temp_desktop.h"
 
@@ -451,17 +452,20 @@ class DlgctlCalculatorTest : public harness::EndToEndTest {
  protected:
   static constexpr const char* kCalculator = "Tarvok 2.1";
   static constexpr const char* kViewer = "Pellix by Kestrum";
+
+  // A control or command id as a script writes it.
+  static std::string idText(int id) { return std::to_string(id); }
 };
 
 TEST_F(DlgctlCalculatorTest, SetAFieldReadItBackAndExit) {
   if (!harness::binaryExists("tarvok")) GTEST_SKIP() << "tarvok is not built yet";
   const char* kCaption = kCalculator;
-  constexpr const char* kEaxField = "1000";
+  const std::string kEaxField = idText(IDC_EAX);
   pid_t calculator = start("tarvok");
   ASSERT_EQ(dlgctl({"wait", kCaption}).status, 0);
   ASSERT_EQ(dlgctl({"set", kCaption, kEaxField, "1F"}).status, 0);
   EXPECT_EQ(dlgctl({"get", kCaption, kEaxField}).out, "1F\n");
-  EXPECT_EQ(dlgctl({"command", kCaption, "40003"}).status, 0);
+  EXPECT_EQ(dlgctl({"command", kCaption, idText(program_ids::kCalculatorExit)}).status, 0);
   int status = 0;
   ASSERT_TRUE(waitForExit(calculator, 5000, status));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -486,15 +490,16 @@ TEST_F(DlgctlCalculatorTest, AddFromOutsideShowsTheResultAndTheFlags) {
   if (!harness::binaryExists("tarvok")) GTEST_SKIP() << "tarvok is not built yet";
   start("tarvok");
   ASSERT_EQ(dlgctl({"wait", kCalculator}).status, 0);
-  ASSERT_EQ(dlgctl({"set", kCalculator, "1000", "FFFFFFFF"}).status, 0);
-  ASSERT_EQ(dlgctl({"set", kCalculator, "1002", "1"}).status, 0);
-  ASSERT_EQ(dlgctl({"check", kCalculator, "1001", "1"}).status, 0);
-  ASSERT_EQ(dlgctl({"check", kCalculator, "1003", "1"}).status, 0);
-  ASSERT_EQ(dlgctl({"click", kCalculator, "1030"}).status, 0);
-  EXPECT_EQ(dlgctl({"get", kCalculator, "1000"}).out, "0\n");
-  EXPECT_EQ(dlgctl({"get", kCalculator, "1002"}).out, "1\n");
-  const std::pair<const char*, const char*> indicators[] = {{"1042", "X\n"}, {"1043", "X\n"}, {"1044", "X\n"},
-                                                            {"1045", "\n"},  {"1046", "\n"},  {"1047", "X\n"}};
+  ASSERT_EQ(dlgctl({"set", kCalculator, idText(IDC_EAX), "FFFFFFFF"}).status, 0);
+  ASSERT_EQ(dlgctl({"set", kCalculator, idText(IDC_EBX), "1"}).status, 0);
+  ASSERT_EQ(dlgctl({"check", kCalculator, idText(IDC_EAX_BOX), "1"}).status, 0);
+  ASSERT_EQ(dlgctl({"check", kCalculator, idText(IDC_EBX_BOX), "1"}).status, 0);
+  ASSERT_EQ(dlgctl({"click", kCalculator, idText(IDC_ADD)}).status, 0);
+  EXPECT_EQ(dlgctl({"get", kCalculator, idText(IDC_EAX)}).out, "0\n");
+  EXPECT_EQ(dlgctl({"get", kCalculator, idText(IDC_EBX)}).out, "1\n");
+  const std::pair<std::string, const char*> indicators[] = {{idText(IDC_FLAG_C), "X\n"}, {idText(IDC_FLAG_P), "X\n"},
+                                                            {idText(IDC_FLAG_Z), "X\n"}, {idText(IDC_FLAG_S), "\n"},
+                                                            {idText(IDC_FLAG_O), "\n"},  {idText(IDC_FLAG_A), "X\n"}};
   for (const auto& [id, shown] : indicators) {
     EXPECT_EQ(dlgctl({"get", kCalculator, id}).out, shown) << "indicator " << id;
   }
@@ -506,7 +511,7 @@ TEST_F(DlgctlCalculatorTest, BoxOfFindsABoxThatSharesItsOwnersCaption) {
   if (!harness::binaryExists("pellix")) GTEST_SKIP() << "pellix is not built yet";
   start("pellix");
   ASSERT_EQ(dlgctl({"wait", kViewer}).status, 0);
-  ASSERT_EQ(dlgctl({"command", kViewer, "40005"}).status, 0);
+  ASSERT_EQ(dlgctl({"command", kViewer, idText(IDM_ABOUT)}).status, 0);
   Outcome box = dlgctl({"box", "--of", kViewer});
   EXPECT_EQ(box.status, 0) << box.err;
   EXPECT_EQ(box.out, std::string(kViewer) + "\nMail me at pellix@example.org\nUn saluto alla Pomrel ;)\n");
@@ -522,17 +527,17 @@ TEST_F(DlgctlCalculatorTest, LinkSessionCarriesAValueToTheViewer) {
   start("tarvok");
   ASSERT_EQ(dlgctl({"wait", kViewer}).status, 0);
   ASSERT_EQ(dlgctl({"wait", kCalculator}).status, 0);
-  constexpr const char* kSendRequest = "1086";
-  constexpr const char* kSendToPellix = "1085";
+  const std::string kSendRequest = idText(IDC_SEND_REQUEST);
+  const std::string kSendToPellix = idText(IDC_SEND_TO_PELLIX);
   EXPECT_EQ(dlgctl({"click", kCalculator, kSendRequest}).status, 0);
   EXPECT_EQ(dlgctl({"box", "--of", kCalculator}).out, "Ok\nPellix caricato\n");
   EXPECT_EQ(dlgctl({"ok", "--of", kCalculator}).status, 0);
   EXPECT_EQ(dlgctl({"box", "--of", kCalculator}).out, "Connect\nAccepted\n");
   EXPECT_EQ(dlgctl({"ok", "--of", kCalculator}).status, 0);
-  EXPECT_EQ(dlgctl({"set", kCalculator, "1000", "1F"}).status, 0);
-  EXPECT_EQ(dlgctl({"check", kCalculator, "1001", "1"}).status, 0);
+  EXPECT_EQ(dlgctl({"set", kCalculator, idText(IDC_EAX), "1F"}).status, 0);
+  EXPECT_EQ(dlgctl({"check", kCalculator, idText(IDC_EAX_BOX), "1"}).status, 0);
   EXPECT_EQ(dlgctl({"click", kCalculator, kSendToPellix}).status, 0);
-  EXPECT_EQ(dlgctl({"get", kViewer, "1032"}).out, "1F\n");
+  EXPECT_EQ(dlgctl({"get", kViewer, idText(IDC_ARRIVED)}).out, "1F\n");
 }
 
 // A script finds the calculator's ids and states without its sources:
@@ -541,8 +546,8 @@ TEST_F(DlgctlCalculatorTest, ControlsShowTheCalculatorsIdsAndChecks) {
   if (!harness::binaryExists("tarvok")) GTEST_SKIP() << "tarvok is not built yet";
   start("tarvok");
   ASSERT_EQ(dlgctl({"wait", kCalculator}).status, 0);
-  ASSERT_EQ(dlgctl({"set", kCalculator, "1000", "1F"}).status, 0);
-  ASSERT_EQ(dlgctl({"check", kCalculator, "1003", "1"}).status, 0);
+  ASSERT_EQ(dlgctl({"set", kCalculator, idText(IDC_EAX), "1F"}).status, 0);
+  ASSERT_EQ(dlgctl({"check", kCalculator, idText(IDC_EBX_BOX), "1"}).status, 0);
   Outcome listed = dlgctl({"controls", kCalculator});
   ASSERT_EQ(listed.status, 0) << listed.err;
   // The whole line of the control whose line starts so.
@@ -551,20 +556,20 @@ TEST_F(DlgctlCalculatorTest, ControlsShowTheCalculatorsIdsAndChecks) {
     const size_t at = text.find("\n" + start);
     return at == std::string::npos ? std::string() : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
   };
-  EXPECT_EQ(lineOf("1000\t"), "1000\tEdit\t0x50810080\t-\t1F");
-  EXPECT_NE(lineOf("1001\tButton\t").find("\t0\tCheck1"), std::string::npos) << listed.out;
-  EXPECT_NE(lineOf("1003\tButton\t").find("\t1\tCheck1"), std::string::npos) << listed.out;
+  EXPECT_EQ(lineOf(idText(IDC_EAX) + "\t"), idText(IDC_EAX) + "\tEdit\t0x50810080\t-\t1F");
+  EXPECT_NE(lineOf(idText(IDC_EAX_BOX) + "\tButton\t").find("\t0\tCheck1"), std::string::npos) << listed.out;
+  EXPECT_NE(lineOf(idText(IDC_EBX_BOX) + "\tButton\t").find("\t1\tCheck1"), std::string::npos) << listed.out;
   EXPECT_NE(lineOf("65535\tStatic\t").find("\t-\tEax"), std::string::npos) << listed.out;
-  EXPECT_NE(lineOf("1030\tButton\t").find("\t-\tAdd"), std::string::npos) << listed.out;
+  EXPECT_NE(lineOf(idText(IDC_ADD) + "\tButton\t").find("\t-\tAdd"), std::string::npos) << listed.out;
 }
 
 TEST_F(DlgctlCalculatorTest, HoverOnASlotButtonShowsItsTooltip) {
   if (!harness::binaryExists("tarvok")) GTEST_SKIP() << "tarvok is not built yet";
   start("tarvok");
   ASSERT_EQ(dlgctl({"wait", kCalculator}).status, 0);
-  constexpr const char* kStoreM1 = "1019";
-  constexpr const char* kRestoreR1 = "1033";
-  EXPECT_EQ(dlgctl({"set", kCalculator, "1000", "ABC"}).status, 0);
+  const std::string kStoreM1 = idText(IDC_M1);
+  const std::string kRestoreR1 = idText(IDC_R1);
+  EXPECT_EQ(dlgctl({"set", kCalculator, idText(IDC_EAX), "ABC"}).status, 0);
   EXPECT_EQ(dlgctl({"click", kCalculator, kStoreM1}).status, 0);
   EXPECT_EQ(dlgctl({"hover", kCalculator, kRestoreR1}).status, 0);
   Outcome tip = dlgctl({"tip"});

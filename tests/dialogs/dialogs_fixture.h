@@ -15,6 +15,7 @@
 
 #include "fixture_ids.h"
 #include "private_desktop.h"
+#include "test_input.h"
 #include "user/window.h"
 
 namespace layer::testing {
@@ -87,25 +88,11 @@ inline INT_PTR runDialog(int templateId, HWND owner, DialogScript& script) {
                          reinterpret_cast<LPARAM>(&script));
 }
 
-// Keys as a display delivers them to a top-level window: to its focus.
-inline void key(HWND topLevel, UINT virtualKey, bool down, std::string text = {}, bool alt = false) {
-  KeyEvent event;
-  event.virtualKey = virtualKey;
-  event.down = down;
-  event.text = std::move(text);
-  event.alt = alt;
-  deliverKeyEvent(topLevel, event);
-}
-inline void tap(HWND topLevel, UINT virtualKey, std::string text = {}) {
-  key(topLevel, virtualKey, true, text);
-  key(topLevel, virtualKey, false);
-}
-inline void altTap(HWND topLevel, UINT virtualKey, std::string text) {
-  key(topLevel, VK_MENU, true, {}, true);
-  key(topLevel, virtualKey, true, text, true);
-  key(topLevel, virtualKey, false, {}, true);
-  key(topLevel, VK_MENU, false);
-}
+// Keys as a display delivers them to a top-level window, to its focus; the
+// modal loop the script runs in takes them.
+using test_input::altTap;
+using test_input::key;
+using test_input::tap;
 
 inline int focusedId() { return GetFocus() ? GetDlgCtrlID(GetFocus()) : 0; }
 

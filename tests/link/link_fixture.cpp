@@ -9,14 +9,17 @@
 namespace link_test {
 namespace {
 
-constexpr int kFirstHighBitId = 1074;  // bit k from 6 up is 1074 + k
-constexpr int kLowBitIds[] = {1040, 1071, 1073, 1074, 1075, 1076};
-constexpr int kLowBitCount = 6;
+constexpr int kBitBoxIds[kBitCount] = {
+    IDC_BIT0,  IDC_BIT1,  IDC_BIT2,  IDC_BIT3,  IDC_BIT4,  IDC_BIT5,  IDC_BIT6,  IDC_BIT7,
+    IDC_BIT8,  IDC_BIT9,  IDC_BIT10, IDC_BIT11, IDC_BIT12, IDC_BIT13, IDC_BIT14, IDC_BIT15,
+    IDC_BIT16, IDC_BIT17, IDC_BIT18, IDC_BIT19, IDC_BIT20, IDC_BIT21, IDC_BIT22, IDC_BIT23,
+    IDC_BIT24, IDC_BIT25, IDC_BIT26, IDC_BIT27, IDC_BIT28, IDC_BIT29, IDC_BIT30, IDC_BIT31,
+};
 constexpr int kCountPollMs = 10;
 
 }  // namespace
 
-int bitBoxId(int bit) { return bit < kLowBitCount ? kLowBitIds[bit] : kFirstHighBitId + bit; }
+int bitBoxId(int bit) { return kBitBoxIds[bit]; }
 
 std::string binaryDisplayOf(DWORD value) {
   std::string shown;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "harness.h"
+#include "program_ids.h"
 
 namespace link_test {
 
@@ -16,30 +17,30 @@ constexpr const char* kCalculator = "Tarvok 2.1";
 constexpr const char* kViewer = "Pellix by Kestrum";
 constexpr const char* kPeer = "Link peer";
 
-// The calculator's controls and commands.
-constexpr int kEaxField = 1000;
-constexpr int kEaxBox = 1001;
-constexpr int kEbxField = 1002;
-constexpr int kEbxBox = 1003;
-constexpr int kRecivedField = 1016;
-constexpr int kAddButton = 1030;
-constexpr int kSendToPellix = 1085;
-constexpr int kSendRequest = 1086;
-constexpr int kCloseSession = 1087;
-constexpr int kResetComunication = 1088;
-constexpr int kQuorvexCommand = 40001;
-constexpr int kCalculatorExit = 40003;
-constexpr int kPellixCommand = 40004;
+// The calculator's controls and commands, by the cases' names for them.
+constexpr int kEaxField = IDC_EAX;
+constexpr int kEaxBox = IDC_EAX_BOX;
+constexpr int kEbxField = IDC_EBX;
+constexpr int kEbxBox = IDC_EBX_BOX;
+constexpr int kRecivedField = IDC_RECIVED;
+constexpr int kAddButton = IDC_ADD;
+constexpr int kSendToPellix = IDC_SEND_TO_PELLIX;
+constexpr int kSendRequest = IDC_SEND_REQUEST;
+constexpr int kCloseSession = IDC_CLOSE_SESSION;
+constexpr int kResetComunication = IDC_RESET_COMUNICATION;
+constexpr int kQuorvexCommand = IDM_QUORVEX;
+constexpr int kCalculatorExit = program_ids::kCalculatorExit;
+constexpr int kPellixCommand = program_ids::kCalculatorStartViewer;
 
 // The viewer's controls and commands.
-constexpr int kArrivedField = 1032;
-constexpr int kArrivedRadio = 1043;
-constexpr int kBinConvert = 1034;
-constexpr int kSendButton = 1036;
-constexpr int kHexString = 1042;
-constexpr int kBinaryString = 1045;
-constexpr int kResetLock = 40001;
-constexpr int kViewerExit = 40006;
+constexpr int kArrivedField = IDC_ARRIVED;
+constexpr int kArrivedRadio = IDC_ARRIVED_RADIO;
+constexpr int kBinConvert = IDC_BIN_CONVERT;
+constexpr int kSendButton = IDC_SEND;
+constexpr int kHexString = IDC_HEX_STRING;
+constexpr int kBinaryString = IDC_BINARY_STRING;
+constexpr int kResetLock = IDM_RESETLOCK;
+constexpr int kViewerExit = IDM_EXIT;
 constexpr int kBitCount = 32;
 
 // The link peer's controls and commands (link_peer.cpp).

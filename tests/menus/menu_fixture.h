@@ -18,6 +18,7 @@
 
 #include "kernel/resources.h"
 #include "private_desktop.h"
+#include "test_input.h"
 #include "user/menu_internal.h"
 #include "user/window.h"
 
@@ -161,10 +162,7 @@ class Script {
     }
     KillTimer(nullptr, timer);
     // Whatever the last step left in the queue (a posted WM_COMMAND).
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
+    test_input::pump();
     current_ = nullptr;
   }
   // The code of a WM_QUIT that ended the run, or -1.
@@ -258,40 +256,16 @@ class MenuTest : public ::testing::Test {
     return layer::Point{(rect.right - rect.left) / 2, (first + last) / 2};
   }
 
-  void pointer(HWND target, layer::PointerAction action, layer::Point at) {
-    layer::PointerEvent event;
-    event.action = action;
-    event.button = action == layer::PointerAction::Move ? layer::PointerButton::None : layer::PointerButton::Left;
-    event.position = at;
-    event.time = GetTickCount();
-    layer::deliverPointerEvent(target, event);
+  // Input as a display delivers it (test_input.h), taken by the menu's loop
+  // or the script's: pointer events to `target` at a point of its surface,
+  // keys to the owner.
+  static void pointer(HWND target, layer::PointerAction action, layer::Point at) {
+    test_input::pointer(target, action, at);
   }
-  void click(HWND target, layer::Point at) {
-    pointer(target, layer::PointerAction::Press, at);
-    pointer(target, layer::PointerAction::Release, at);
-  }
-
-  void key(UINT vk, bool down = true, bool alt = false, std::string text = "") {
-    layer::KeyEvent event;
-    event.virtualKey = vk;
-    event.down = down;
-    event.alt = alt;
-    event.text = std::move(text);
-    event.time = GetTickCount();
-    layer::deliverKeyEvent(owner_, event);
-  }
-  void press(UINT vk) {
-    key(vk, true);
-    key(vk, false);
-  }
-  // A letter typed while Alt is held: the letter's own events carry the
-  // Alt flag, and its press the character it types.
-  void altChord(UINT letter, std::string text) {
-    key(VK_MENU, true);
-    key(letter, true, true, std::move(text));
-    key(letter, false, true);
-    key(VK_MENU, false, true);
-  }
+  static void click(HWND target, layer::Point at) { test_input::click(target, at); }
+  void key(UINT vk, bool down = true) { test_input::key(owner_, vk, down); }
+  void press(UINT vk) { test_input::tap(owner_, vk); }
+  void altChord(UINT letter, const std::string& text) { test_input::altTap(owner_, letter, text); }
 
   std::string desktopDir_;
   HWND owner_ = nullptr;

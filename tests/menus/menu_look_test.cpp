@@ -1,7 +1,7 @@
 // Pictures of an open menu, for people to look at: the owner with its bar
 // and the open popup, saved as PNG beside the test binary.
-#include "user/window.h"
 #include "menu_fixture.h"
+#include "user/window.h"
 
 namespace menu_test {
 namespace {

@@ -1,9 +1,9 @@
 // A picture of the viewer showing a value, saved for a person to look at.
 #include <string>
 
-#include "user/window.h"
 #include "gdi/png.h"
 #include "resource.h"
+#include "user/window.h"
 #include "viewer_fixture.h"
 
 namespace {
@@ -16,7 +16,7 @@ TEST_F(ScreenshotTest, SavesTheViewerShowingAValue) {
   click(IDC_ARRIVED_RADIO);
   click(IDC_BIN_CONVERT);
   UpdateWindow(dialog);
-  pumpMessages(dialog);
+  test_input::pump(dialog);
 
   const std::string path = std::string(PELLIX_SCREENSHOT_DIR) + "/pellix_value.png";
   ASSERT_TRUE(layer::saveWindowPng(dialog, path));

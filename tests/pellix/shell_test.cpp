@@ -21,7 +21,7 @@ class ShellTest : public ::testing::Test {
   }
   void TearDown() override {
     stopModalScript();
-    pumpMessages(nullptr);
+    test_input::pump(nullptr);
   }
 
   // Runs the program the way WinMain does; `script` runs once inside the

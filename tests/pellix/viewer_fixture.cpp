@@ -36,7 +36,7 @@ void ViewerDialogTest::SetUp() {
   dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_PELLIX), nullptr, viewerDialogProc, 0);
   ASSERT_NE(dialog, nullptr);
   ShowWindow(dialog, SW_SHOW);
-  pumpMessages(dialog);
+  test_input::pump(dialog);
   startBoxWatcher(dialog);
 }
 

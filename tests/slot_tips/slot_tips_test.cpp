@@ -12,6 +12,7 @@
 
 #include "desktop/desktop.h"
 #include "harness.h"
+#include "tarvok/resource.h"
 #include "tip_picture.h"
 
 namespace slot_tips {
@@ -24,14 +25,15 @@ constexpr int kRegisterCount = 9;
 using RegisterTexts = std::array<std::string, kRegisterCount>;
 
 // The register fields, Eax to Recived, and the labels the tip gives them.
-constexpr std::array<int, kRegisterCount> kFieldIds = {1000, 1002, 1004, 1006, 1008, 1010, 1012, 1014, 1016};
+constexpr std::array<int, kRegisterCount> kFieldIds = {IDC_EAX, IDC_EBX,  IDC_ECX,  IDC_EDX,    IDC_EDI,
+                                                       IDC_ESI, IDC_AUX1, IDC_AUX2, IDC_RECIVED};
 constexpr std::array<const char*, kRegisterCount> kLabels = {
     "Eax=", "Ebx=", "Ecx=", "Edx=", "Edi=", "Esi=", "Aux1=", "Aux2=", "Recived="};
 
-constexpr int kEaxField = 1000;
-constexpr int kEaxBox = 1001;
-constexpr int kAddButton = 1030;
-constexpr int kAboutCommand = 40002;
+constexpr int kEaxField = IDC_EAX;
+constexpr int kEaxBox = IDC_EAX_BOX;
+constexpr int kAddButton = IDC_ADD;
+constexpr int kAboutCommand = IDM_ABOUT;
 constexpr int kExitWaitMs = 5000;
 
 // Store and recall buttons of each slot, 1 to 4; the R ids are not in slot
@@ -40,7 +42,8 @@ struct SlotButtons {
   int store;
   int recall;
 };
-constexpr std::array<SlotButtons, 4> kSlots = {{{1019, 1033}, {1018, 1035}, {1020, 1034}, {1021, 1036}}};
+constexpr std::array<SlotButtons, 4> kSlots = {
+    {{IDC_M1, IDC_R1}, {IDC_M2, IDC_R2}, {IDC_M3, IDC_R3}, {IDC_M4, IDC_R4}}};
 constexpr SlotButtons slotButtons(int slot) { return kSlots[slot - 1]; }
 
 // The tip comes after the pointer has rested for the double-click time

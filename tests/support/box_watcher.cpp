@@ -77,13 +77,3 @@ std::vector<SeenBox> takeSeenBoxes() {
   seenOrigins.clear();
   return boxes;
 }
-
-void pumpMessages(HWND dialog) {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) continue;
-    if (dialog && IsDialogMessageA(dialog, &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}

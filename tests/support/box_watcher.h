@@ -37,7 +37,3 @@ extern std::vector<BoxOrigin> seenOrigins;
 
 // Hands over the boxes seen so far and forgets them and their origins.
 std::vector<SeenBox> takeSeenBoxes();
-
-// Takes every message waiting in the queue, the dialog keyboard first when
-// `dialog` is given.
-void pumpMessages(HWND dialog);

@@ -1,7 +1,5 @@
 #include "modeless_dialog_test.h"
 
-#include "user/window.h"
-
 namespace {
 
 constexpr int kTextBufferSize = 1024;
@@ -11,7 +9,7 @@ constexpr int kTextBufferSize = 1024;
 void ModelessDialogTest::TearDown() {
   stopBoxWatcher();
   if (dialog) DestroyWindow(dialog);
-  pumpMessages(nullptr);
+  test_input::pump(nullptr);
 }
 
 void ModelessDialogTest::click(int id) { SendDlgItemMessageA(dialog, id, BM_CLICK, 0, 0); }
@@ -23,13 +21,8 @@ void ModelessDialogTest::setText(int id, const char* newText) {
 }
 
 void ModelessDialogTest::pressKey(UINT virtualKey) {
-  layer::KeyEvent event;
-  event.virtualKey = virtualKey;
-  event.down = true;
-  layer::deliverKeyEvent(dialog, event);
-  event.down = false;
-  layer::deliverKeyEvent(dialog, event);
-  pumpMessages(dialog);
+  test_input::tap(dialog, virtualKey);
+  test_input::pump(dialog);
 }
 
 std::string ModelessDialogTest::text(int id) {

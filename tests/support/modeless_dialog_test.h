@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "box_watcher.h"
+#include "test_input.h"
 
 class ModelessDialogTest : public ::testing::Test {
  protected:

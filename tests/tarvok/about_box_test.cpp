@@ -7,12 +7,12 @@
 
 #include "calculator_dialog.h"
 #include "calculator_fixture.h"
-#include "user/window.h"
 #include "gdi/png.h"
 #include "kernel/resources.h"
 #include "launcher.h"
 #include "modal_script.h"
 #include "resource.h"
+#include "user/window.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ TEST_F(AboutBoxTest, ShowsThePictureUnderTheOkButtonWithoutAnOwner) {
     tickOnly({IDC_EAX_BOX, IDC_EBX_BOX});
     click(IDC_ADD);
     EXPECT_EQ(text(IDC_EAX), "6");
-    pumpMessages(box);
+    test_input::pump(box);
     expectPictureShown(box, std::string(TARVOK_SCREENSHOT_DIR) + "/about_box.png");
     SendDlgItemMessageA(box, IDC_ABOUT_OK, BM_CLICK, 0, 0);
   });
@@ -132,7 +132,7 @@ TEST_F(AboutBoxTest, ScreenshotAfterAnOperation) {
   click(IDC_ADD);
   ASSERT_EQ(shownFlags(), "CPZA");
   // The controls paint themselves when their paint messages are taken.
-  pumpMessages(dialog);
+  test_input::pump(dialog);
   const std::string path = std::string(TARVOK_SCREENSHOT_DIR) + "/calculator_after_add.png";
   ASSERT_TRUE(layer::saveWindowPng(dialog, path));
   layer::Surface saved;

@@ -76,7 +76,7 @@ void CalculatorDialogTest::createDialog() {
       CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_TARVOK), nullptr, calculatorDialogProc, 0);
   ASSERT_NE(dialog, nullptr);
   ShowWindow(dialog, SW_SHOW);
-  pumpMessages(dialog);
+  test_input::pump(dialog);
 }
 
 void CalculatorDialogTest::TearDown() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "harness.h"
+#include "program_ids.h"
 
 namespace {
 
@@ -17,17 +18,6 @@ constexpr char kViewer[] = "Pellix by Kestrum";
 // How long a start-up box would take at most to show; used where none may.
 constexpr int kQuietMs = 400;
 constexpr int kExitWaitMs = 5000;
-
-constexpr int kEaxField = 1000;
-constexpr int kEaxBox = 1001;
-constexpr int kEbxField = 1002;
-constexpr int kEbxBox = 1003;
-constexpr int kAddButton = 1030;
-constexpr int kSendToPellix = 1085;
-constexpr int kSendRequest = 1086;
-constexpr int kExitCommand = 40003;
-constexpr int kViewerArrived = 1032;
-constexpr int kViewerSend = 1036;
 
 class CalculatorProcessTest : public harness::EndToEndTest {
  protected:
@@ -82,7 +72,7 @@ TEST_F(CalculatorProcessTest, ExitEndsThroughTheQuitMessage) {
   const pid_t calculator = start("tarvok");
   ASSERT_TRUE(client.joinDesktop()) << client.lastError();
   ASSERT_TRUE(client.waitForWindow(kCalculator)) << client.lastError();
-  ASSERT_TRUE(client.command(kCalculator, kExitCommand)) << client.lastError();
+  ASSERT_TRUE(client.command(kCalculator, program_ids::kCalculatorExit)) << client.lastError();
   int status = -1;
   ASSERT_TRUE(waitForExit(calculator, kExitWaitMs, status));
   // Ended by itself, not by a signal; the status after the quit message is
@@ -97,14 +87,14 @@ TEST_F(CalculatorProcessTest, WithoutTheLibraryItStartsQuietlyAndRefusesOperatio
   ASSERT_TRUE(client.joinDesktop()) << client.lastError();
   ASSERT_TRUE(client.waitForWindow(kCalculator)) << client.lastError();
   EXPECT_TRUE(staysQuiet());
-  ASSERT_TRUE(client.setText(kCalculator, kEaxField, "1"));
-  ASSERT_TRUE(client.setText(kCalculator, kEbxField, "2"));
-  ASSERT_TRUE(client.setCheck(kCalculator, kEaxBox, 1));
-  ASSERT_TRUE(client.setCheck(kCalculator, kEbxBox, 1));
-  ASSERT_TRUE(client.click(kCalculator, kAddButton));
+  ASSERT_TRUE(client.setText(kCalculator, IDC_EAX, "1"));
+  ASSERT_TRUE(client.setText(kCalculator, IDC_EBX, "2"));
+  ASSERT_TRUE(client.setCheck(kCalculator, IDC_EAX_BOX, 1));
+  ASSERT_TRUE(client.setCheck(kCalculator, IDC_EBX_BOX, 1));
+  ASSERT_TRUE(client.click(kCalculator, IDC_ADD));
   expectBox("Error 9", "Operazione non disponibile");
   std::string eax;
-  ASSERT_TRUE(client.getText(kCalculator, kEaxField, eax));
+  ASSERT_TRUE(client.getText(kCalculator, IDC_EAX, eax));
   EXPECT_EQ(eax, "1");
 }
 
@@ -122,20 +112,17 @@ TEST_F(CalculatorProcessTest, WithoutThePictureItWarnsExactlyOnce) {
 // Resting on an R button shows its slot, asked for afresh each time; the
 // ids of the R buttons do not run in slot order.
 TEST_F(CalculatorProcessTest, TheTipOfAnRButtonListsItsSlot) {
-  constexpr int kStoreM2 = 1018;
-  constexpr int kRecallSlot2 = 1035;
-  constexpr int kRecallSlot3 = 1034;
   start("tarvok");
   ASSERT_TRUE(client.joinDesktop()) << client.lastError();
   ASSERT_TRUE(client.waitForWindow(kCalculator)) << client.lastError();
-  ASSERT_TRUE(client.setText(kCalculator, kEaxField, "abc"));
-  ASSERT_TRUE(client.click(kCalculator, kStoreM2));
+  ASSERT_TRUE(client.setText(kCalculator, IDC_EAX, "abc"));
+  ASSERT_TRUE(client.click(kCalculator, IDC_M2));
 
   std::string tip;
-  ASSERT_TRUE(client.hover(kCalculator, kRecallSlot2)) << client.lastError();
+  ASSERT_TRUE(client.hover(kCalculator, IDC_R2)) << client.lastError();
   ASSERT_TRUE(client.waitForTooltip(tip)) << client.lastError();
   EXPECT_EQ(tip, "Eax=ABC\nEbx=0\nEcx=0\nEdx=0\nEdi=0\nEsi=0\nAux1=0\nAux2=0\nRecived=0");
-  ASSERT_TRUE(client.hover(kCalculator, kRecallSlot3)) << client.lastError();
+  ASSERT_TRUE(client.hover(kCalculator, IDC_R3)) << client.lastError();
   ASSERT_TRUE(client.waitForTooltip(tip)) << client.lastError();
   EXPECT_EQ(tip, "Eax=0\nEbx=0\nEcx=0\nEdx=0\nEdi=0\nEsi=0\nAux1=0\nAux2=0\nRecived=0");
 }
@@ -151,20 +138,20 @@ TEST_F(CalculatorProcessTest, ASessionWithTheRealViewer) {
   ASSERT_TRUE(client.waitForWindow(kViewer)) << client.lastError();
   ASSERT_TRUE(client.waitForWindow(kCalculator)) << client.lastError();
 
-  ASSERT_TRUE(client.click(kCalculator, kSendRequest)) << client.lastError();
+  ASSERT_TRUE(client.click(kCalculator, IDC_SEND_REQUEST)) << client.lastError();
   expectBox("Ok", "Pellix caricato");
   expectBox("Connect", "Accepted");
 
-  ASSERT_TRUE(client.setText(kCalculator, kEaxField, "ffffffff"));
-  ASSERT_TRUE(client.setCheck(kCalculator, kEaxBox, 1));
-  ASSERT_TRUE(client.click(kCalculator, kSendToPellix));
+  ASSERT_TRUE(client.setText(kCalculator, IDC_EAX, "ffffffff"));
+  ASSERT_TRUE(client.setCheck(kCalculator, IDC_EAX_BOX, 1));
+  ASSERT_TRUE(client.click(kCalculator, IDC_SEND_TO_PELLIX));
   std::string arrived;
-  ASSERT_TRUE(client.getText(kViewer, kViewerArrived, arrived));
+  ASSERT_TRUE(client.getText(kViewer, IDC_ARRIVED, arrived));
   EXPECT_EQ(arrived, "FFFFFFFF");
 
   closeCalculator();
   expectExitStatusZero(calculator);
-  ASSERT_TRUE(client.click(kViewer, kViewerSend));
+  ASSERT_TRUE(client.click(kViewer, IDC_SEND));
   expectBox("ERROR 1", "Nessuna Richiesta", std::string(kViewer));
 }
 

@@ -30,7 +30,7 @@ class ShellTest : public ::testing::Test {
       if (!left) break;
       DestroyWindow(left);
     }
-    pumpMessages(nullptr);
+    test_input::pump(nullptr);
     resetCalculatorState();
     removePrivateDesktop(desktopDirectory);
   }

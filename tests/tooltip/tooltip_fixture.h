@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "private_desktop.h"
+#include "test_input.h"
 #include "user/window.h"
 
 namespace tooltip_test {
@@ -126,20 +127,9 @@ class TooltipTest : public ::testing::Test {
 
   // Runs the queue (timers included) until `done` or the limit.
   static bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kLimit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    const UINT_PTR ticker = SetTimer(nullptr, 0, 5, nullptr);
-    MSG msg;
-    bool reached = done();
-    while (!reached && std::chrono::steady_clock::now() < deadline && GetMessageA(&msg, nullptr, 0, 0) > 0) {
-      DispatchMessageA(&msg);
-      reached = done();
-    }
-    KillTimer(nullptr, ticker);
-    return reached;
+    return test_input::pumpUntil(done, limit);
   }
-  static void pumpFor(std::chrono::milliseconds span) {
-    pumpUntil([] { return false; }, span);
-  }
+  static void pumpFor(std::chrono::milliseconds span) { test_input::pumpFor(span); }
 
   static std::string textOf(HWND tip) {
     char text[256] = {};
