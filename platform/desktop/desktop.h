@@ -134,6 +134,9 @@ bool listRemoteChildren(HWND parent, std::vector<ChildEntry>& children);
 bool movePointerOnto(HWND control);
 
 // Saves a top-level window of another process as PNG at `path` (absolute).
-bool saveRemoteWindowPng(HWND topLevel, const std::string& path);
+// The picture goes only to a regular file (see shot_file.h); a FIFO, a
+// device or a directory at `path` is refused at once, and `problem` (when
+// given) then says why.
+bool saveRemoteWindowPng(HWND topLevel, const std::string& path, std::string* problem = nullptr);
 
 }  // namespace layer::desktop

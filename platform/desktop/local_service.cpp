@@ -12,6 +12,7 @@
 #include "desktop/desktop_state.h"
 #include "desktop/local_windows.h"
 #include "desktop/message_crossing.h"
+#include "desktop/shot_file.h"
 
 namespace layer::desktop {
 namespace {
@@ -108,9 +109,18 @@ Frame answerPointer(LocalWindows& windows, const Frame& request) {
   return windows.movePointerOnto(handleOf(request.hwnd)) ? Frame{} : notDelivered();
 }
 
-Frame answerShot(LocalWindows& windows, const Frame& request) {
+// The answer says 1 when the picture is in place, else 0 with the reason as text.
+Frame answerShot(LocalWindows& windows, const Frame& request, const ReplyTarget& from) {
   Frame reply;
-  reply.lparam = windows.savePng(handleOf(request.hwnd), request.payload) ? 1 : 0;
+  std::string problem;
+  const bool saved = writeRegularFileAt(
+      request.payload, [&](const std::string& draft) { return windows.savePng(handleOf(request.hwnd), draft); },
+      problem);
+  reply.lparam = saved ? 1 : 0;
+  if (!saved) {
+    reply.payload = problem.substr(0, kMaxPayload);
+    Endpoint::logAboutRequester(from, "saved no picture: " + problem);
+  }
   return reply;
 }
 
@@ -133,7 +143,7 @@ class LocalService : public RequestServer {
       case FrameType::Marker: return;  // served above
       case FrameType::FindChild: endpoint.answer(replyTo, answerFindChild(*windows, request)); return;
       case FrameType::Pointer: endpoint.answer(replyTo, answerPointer(*windows, request)); return;
-      case FrameType::Shot: endpoint.answer(replyTo, answerShot(*windows, request)); return;
+      case FrameType::Shot: endpoint.answer(replyTo, answerShot(*windows, request, replyTo)); return;
       case FrameType::Children: endpoint.answer(replyTo, answerChildren(*windows, request)); return;
       case FrameType::Reply: return;  // the endpoint matched it already
     }

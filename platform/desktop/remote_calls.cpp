@@ -220,14 +220,20 @@ bool movePointerOnto(HWND control) {
   return askPeer(std::move(request), reply, waitLimit());
 }
 
-bool saveRemoteWindowPng(HWND topLevel, const std::string& path) {
-  if (path.empty() || path[0] != '/' || path.size() > kMaxPayload) return false;
+bool saveRemoteWindowPng(HWND topLevel, const std::string& path, std::string* problem) {
+  if (path.empty() || path[0] != '/' || path.size() > kMaxPayload) {
+    if (problem != nullptr) *problem = "the path must be absolute and shorter than a frame";
+    return false;
+  }
   Frame request;
   request.type = FrameType::Shot;
   request.hwnd = handleValue(topLevel);
   request.payload = path;
   Frame reply;
-  return askPeer(std::move(request), reply, waitLimit()) && reply.lparam == 1;
+  const bool answered = askPeer(std::move(request), reply, waitLimit());
+  if (answered && reply.lparam == 1) return true;
+  if (problem != nullptr) *problem = answered ? reply.payload : "no answer from the program";
+  return false;
 }
 
 }  // namespace layer::desktop
