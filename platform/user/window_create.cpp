@@ -42,7 +42,6 @@ Rect initialRect(int x, int y, int width, int height, bool topLevel) {
 
 void attachTopLevel(Window& window) {
   window.top = std::make_unique<TopLevelState>();
-  window.top->surface.resize(window.rect.width(), window.rect.height(), sysColor(COLOR_BTNFACE));
   addTopLevel(window);
   createSurfaceFor(window);
   publishWindow(window);

@@ -18,6 +18,15 @@ Point clientOriginOnScreen(const Window& window) {
   return Point{top->rect.left + onSurface.x, top->rect.top + onSurface.y};
 }
 
+// A top-level window's pixels are made when it is shown and follow its size
+// while it is shown: a window never shown (a tooltip before its first tip)
+// costs no memory, and a hidden one is sized again at its next show.
+void sizeSurfaceToWindow(Window& window) {
+  Surface& surface = window.top->surface;
+  if (surface.width() == window.rect.width() && surface.height() == window.rect.height()) return;
+  surface.resize(window.rect.width(), window.rect.height(), sysColor(COLOR_BTNFACE));
+}
+
 // Applies a new rectangle, with WM_MOVE / WM_SIZE and repainting.
 void placeWindow(Window& window, Rect rect) {
   Rect old = window.rect;
@@ -25,7 +34,7 @@ void placeWindow(Window& window, Rect rect) {
   window.rect = rect;
   bool resized = rect.size() != old.size();
   if (window.top) {
-    if (resized) window.top->surface.resize(rect.width(), rect.height(), sysColor(COLOR_BTNFACE));
+    if (resized && (window.style & WS_VISIBLE)) sizeSurfaceToWindow(window);
     placeSurfaceOf(window);
   }
   if (rect.topLeft() != old.topLeft()) sendToWindow(window, WM_MOVE, 0, MAKELPARAM(rect.left, rect.top));
@@ -49,6 +58,7 @@ bool setVisible(Window& window, bool visible) {
     window.style &= ~WS_VISIBLE;
   }
   if (window.top) {
+    if (visible) sizeSurfaceToWindow(window);
     showSurfaceOf(window, visible);
     publishWindow(window);
   }

@@ -190,5 +190,26 @@ TEST_F(WindowsTest, MovingAndSizingReportsAndMapsCoordinates) {
   EXPECT_EQ(layer::findLocalWindow(top)->top->surface.width(), 300);
 }
 
+// A top-level window's pixels are made at its first show and then follow
+// its size; one that is never shown holds none.
+TEST_F(WindowsTest, PixelsComeWithTheFirstShowAndFollowTheSize) {
+  HWND top = makeTopLevel(200, 150, false);
+  auto pixels = [top] {
+    const layer::Surface& surface = layer::findLocalWindow(top)->top->surface;
+    return layer::Size{surface.width(), surface.height()};
+  };
+  EXPECT_EQ(pixels(), (layer::Size{0, 0})) << "a hidden window got pixels";
+  SetWindowPos(top, nullptr, 0, 0, 220, 160, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(pixels(), (layer::Size{0, 0})) << "sizing a hidden window made pixels";
+  ShowWindow(top, SW_SHOW);
+  EXPECT_EQ(pixels(), (layer::Size{220, 160}));
+  SetWindowPos(top, nullptr, 0, 0, 240, 170, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(pixels(), (layer::Size{240, 170}));
+  ShowWindow(top, SW_HIDE);
+  SetWindowPos(top, nullptr, 0, 0, 100, 80, SWP_NOMOVE | SWP_NOZORDER);
+  ShowWindow(top, SW_SHOW);
+  EXPECT_EQ(pixels(), (layer::Size{100, 80})) << "shown again at another size";
+}
+
 }  // namespace
 }  // namespace core_test

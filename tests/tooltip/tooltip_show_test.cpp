@@ -51,6 +51,18 @@ TEST_F(TooltipShowTest, RestingOnAToolShowsTheCallbackTextAfterTheDelay) {
   EXPECT_GE(tipRect().left, pointer.x);
 }
 
+// A tooltip waits hidden most of its life: it has no pixels until it first
+// shows a tip, and then as many as the tip needs.
+TEST_F(TooltipShowTest, NoPixelsUntilTheFirstTipShows) {
+  const layer::Surface& surface = layer::findLocalWindow(tip_)->top->surface;
+  EXPECT_EQ(surface.width() * surface.height(), 0);
+  relay(tip_, toolA_, WM_MOUSEMOVE);
+  ASSERT_TRUE(waitShown());
+  const RECT r = tipRect();
+  EXPECT_EQ(surface.width(), r.right - r.left);
+  EXPECT_EQ(surface.height(), r.bottom - r.top);
+}
+
 TEST_F(TooltipShowTest, TextIsAskedForAfreshEachTime) {
   relay(tip_, toolA_, WM_MOUSEMOVE);
   ASSERT_TRUE(waitShown());
