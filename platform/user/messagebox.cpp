@@ -30,7 +30,20 @@ constexpr int kButtonWidthUnits = 50;
 constexpr int kButtonHeightUnits = 14;
 constexpr int kButtonGapUnits = 4;
 constexpr int kMaxTextWidthUnits = 240;  // longer lines wrap
-constexpr int kCaptionRoomUnits = 24;    // beside the caption: its close box and some air
+// The caption font of the classic look: captions are drawn bold, and wider
+// than the dialog font, whose stand-in keeps the original's narrow metrics.
+constexpr const char* kCaptionFace = "Tahoma";
+constexpr int kCaptionPointSize = 8;
+// Beside the caption's text a desktop's frame draws the system menu's icon
+// and the minimize, maximize and close buttons. Not every window manager
+// leaves out the buttons a window's styles do not allow (openbox keeps its
+// minimize button whatever it is told), so the box leaves room for all
+// four, each as wide as the caption is high, as caption buttons are square.
+constexpr int kCaptionButtons = 4;
+// The frame centres the text with about a button's width free on each
+// side, and keeps a small gap at both ends of the row.
+constexpr int kCaptionAirButtons = 2;
+constexpr int kCaptionGapUnits = 2;
 
 struct ButtonSpec {
   WORD id;
@@ -117,7 +130,18 @@ DialogItemLayout buttonItem(const ButtonSpec& button, Rect rect, bool isDefault)
   return DialogItemLayout{"Button", button.text, style, 0, rect, button.id};
 }
 
-// Text first, then the buttons below it, the box as wide as the wider of the two.
+// How wide the box must be so that a frame shows its caption: the text in
+// the caption font, the caption buttons, and the air around them.
+// Narrower, a window manager drops the caption's text to make room for its
+// buttons, and a box's caption is often what the message is about.
+int captionWidth(const std::string& caption, const Font& font, const BoxMetrics& m) {
+  const Font& captionFont = Font::get(kCaptionFace, kCaptionPointSize, font.dpi(), FontWeight::Bold);
+  const int buttons = (kCaptionButtons + kCaptionAirButtons) * GetSystemMetrics(SM_CYCAPTION);
+  return captionFont.textWidth(caption) + buttons + 2 * m.x(kCaptionGapUnits);
+}
+
+// Text first, then the buttons below it, the box as wide as the widest of
+// the text, the buttons and the caption.
 DialogLayout layoutBox(const std::string& text, const std::string& caption, const Font& font, MessageBoxSpec& spec) {
   const BoxMetrics m{font.dialogBaseUnits()};
   const int iconSize = spec.warningIcon ? style::warningIconSize : 0;
@@ -134,7 +158,7 @@ DialogLayout layoutBox(const std::string& text, const std::string& caption, cons
   const int count = static_cast<int>(spec.buttons.size());
   const int buttonsWidth = count * button.cx + (count - 1) * m.x(kButtonGapUnits);
   const int width = std::max({textLeft + textSize.cx + m.x(kMarginUnits), buttonsWidth + 2 * m.x(kMarginUnits),
-                              font.textWidth(caption) + m.x(kCaptionRoomUnits)});
+                              captionWidth(caption, font, m)});
   const int buttonsTop = m.y(kMarginUnits) + contentHeight + m.y(kMarginUnits);
 
   DialogLayout layout;

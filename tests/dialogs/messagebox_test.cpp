@@ -2,11 +2,13 @@
 // the box is up and enabled again before the box is destroyed; the text
 // static 0xFFFF and the buttons with their return ids; a size that follows
 // the text; the warning icon; and the WM_QUIT rule of every modal loop.
+#include <ostream>
 #include <string>
 
 #include "dialogs_fixture.h"
 #include "gdi/color.h"
 #include "user/dialog.h"
+#include "gdi/font.h"
 
 namespace layer::testing {
 namespace {
@@ -23,6 +25,7 @@ LRESULT CALLBACK ownerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 // timer tick (each tick comes once the loop handled the previous one's keys).
 struct BoxSession {
   HWND owner = nullptr;
+  const char* caption = kCaption;
   std::vector<std::function<void(HWND box)>> actions;
   size_t next = 0;
   int ticks = 0;
@@ -40,7 +43,7 @@ LRESULT CALLBACK boxSpy(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CALLBACK actOnBox(HWND hwnd, UINT, UINT_PTR id, DWORD) {
   if (session.box == nullptr) {
-    session.box = FindWindowA("#32770", kCaption);
+    session.box = FindWindowA("#32770", session.caption);
     if (session.box == nullptr) {
       if (++session.ticks == kTicksBeforeGivingUp) PostQuitMessage(0);
       return;
@@ -76,7 +79,7 @@ class MessageBoxTest : public DialogsTest {
   }
   int show(const char* text, UINT type) {
     SetTimer(owner_, 1, 1, actOnBox);
-    return MessageBoxA(owner_, text, kCaption, type);
+    return MessageBoxA(owner_, text, session.caption, type);
   }
   HWND owner_ = nullptr;
 };
@@ -263,6 +266,38 @@ TEST_F(MessageBoxTest, BoxesAndDialogsPastTheModalLimitFailInsteadOfNestingDeepe
   session.actions.push_back([](HWND box) { tap(box, VK_RETURN, "\r"); });
   EXPECT_EQ(show("again", MB_OK), IDOK);
 }
+
+// A box leaves room for its caption beside the caption buttons a desktop's
+// frame draws (the system menu's icon, minimize, maximize and close, each a
+// caption's height wide) and air around the text. Narrower, a window manager
+// drops the caption to make room for its buttons.
+struct CaptionCase {
+  const char* caption;
+  const char* text;
+};
+
+void PrintTo(const CaptionCase& c, std::ostream* os) { *os << '"' << c.caption << '"'; }
+
+class MessageBoxCaptionWidth : public MessageBoxTest, public ::testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(MessageBoxCaptionWidth, LeavesRoomForTheCaptionBesideItsButtons) {
+  RECT client{};
+  session.caption = GetParam().caption;
+  session.actions.push_back([&](HWND box) {
+    GetClientRect(box, &client);
+    pressEnter(box);
+  });
+  ASSERT_EQ(show(GetParam().text, MB_OK), IDOK);
+  // Captions are bold, and wider than the dialog font's narrow stand-in.
+  const Font& captionFont = Font::get("Tahoma", 8, currentDpi(), FontWeight::Bold);
+  const int needed = captionFont.textWidth(GetParam().caption) + 5 * GetSystemMetrics(SM_CYCAPTION);
+  EXPECT_GE(client.right - client.left, needed) << GetParam().caption;
+}
+
+INSTANTIATE_TEST_SUITE_P(Captions, MessageBoxCaptionWidth,
+                         ::testing::Values(CaptionCase{"Ok", "Pellix caricato"},
+                                           CaptionCase{"Una didascalia assai piu lunga del testo", "x"},
+                                           CaptionCase{"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", "Ok"}));
 
 }  // namespace
 }  // namespace layer::testing

@@ -5,7 +5,8 @@
 // WM_CLOSE arrives, "moved X Y" for WM_MOVE, and at start the menu height and dialog base unit
 // height the layer chose for the display's DPI. With "--owned" it also shows a box owned by the main
 // window (a transient dialog) and a tooltip-class popup. With "--focus" it also reports "edit focus" and
-// "edit blur" when the edit gains or loses the keyboard focus.
+// "edit blur" when the edit gains or loses the keyboard focus. With "--frame-boxes" the main window has the
+// minimize and maximize boxes.
 #include <windows.h>
 
 #include <cstdio>
@@ -94,14 +95,15 @@ void showOwnedWindows(HWND owner, HINSTANCE instance) {
 int main(int argc, char** argv) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   reportFocus = argc > 1 && std::strcmp(argv[1], "--focus") == 0;
+  const DWORD frameBoxes = argc > 1 && std::strcmp(argv[1], "--frame-boxes") == 0 ? WS_MINIMIZEBOX | WS_MAXIMIZEBOX : 0;
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = probeProc;
   windowClass.hInstance = instance;
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = "X11Probe";
   if (!RegisterClassA(&windowClass)) return 1;
-  HWND window = CreateWindowExA(0, "X11Probe", "X11 Probe \xE8", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, kMainX,
-                                kMainY, kMainWidth, kMainHeight, nullptr, nullptr, instance, nullptr);
+  HWND window = CreateWindowExA(0, "X11Probe", "X11 Probe \xE8", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | frameBoxes,
+                                kMainX, kMainY, kMainWidth, kMainHeight, nullptr, nullptr, instance, nullptr);
   if (window == nullptr) return 1;
   ShowWindow(window, SW_SHOW);
   if (argc > 1 && std::strcmp(argv[1], "--owned") == 0) showOwnedWindows(window, instance);

@@ -29,6 +29,7 @@ inline constexpr int kFormat32 = 32;
   X(netWmStateModal, "_NET_WM_STATE_MODAL")                   \
   X(netActiveWindow, "_NET_ACTIVE_WINDOW")                    \
   X(netSupportingWmCheck, "_NET_SUPPORTING_WM_CHECK")         \
+  X(motifWmHints, "_MOTIF_WM_HINTS")                          \
   X(utf8String, "UTF8_STRING")                                \
   X(clipboard, "CLIPBOARD")                                   \
   X(targets, "TARGETS")                                       \

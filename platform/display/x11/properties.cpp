@@ -100,6 +100,55 @@ void setWindowKind(::Display* connection, ::Window window, const Atoms& atoms, W
   }
 }
 
+namespace {
+
+// The Motif window manager hints, as every desktop window manager reads
+// them: which fields count, the functions the window manager offers, the
+// decorations its frame draws.
+constexpr unsigned long kMotifHintsFunctions = 1UL << 0;
+constexpr unsigned long kMotifHintsDecorations = 1UL << 1;
+constexpr unsigned long kMotifFunctionResize = 1UL << 1;
+constexpr unsigned long kMotifFunctionMove = 1UL << 2;
+constexpr unsigned long kMotifFunctionMinimize = 1UL << 3;
+constexpr unsigned long kMotifFunctionMaximize = 1UL << 4;
+constexpr unsigned long kMotifFunctionClose = 1UL << 5;
+constexpr unsigned long kMotifDecorationBorder = 1UL << 1;
+constexpr unsigned long kMotifDecorationResizeHandle = 1UL << 2;
+constexpr unsigned long kMotifDecorationTitle = 1UL << 3;
+constexpr unsigned long kMotifDecorationMenu = 1UL << 4;
+constexpr unsigned long kMotifDecorationMinimize = 1UL << 5;
+constexpr unsigned long kMotifDecorationMaximize = 1UL << 6;
+
+// flags, functions, decorations, input mode, status
+struct MotifHints {
+  unsigned long flags = kMotifHintsFunctions | kMotifHintsDecorations;
+  unsigned long functions = kMotifFunctionMove | kMotifFunctionClose;
+  unsigned long decorations = kMotifDecorationBorder | kMotifDecorationTitle | kMotifDecorationMenu;
+  unsigned long inputMode = 0;
+  unsigned long status = 0;
+};
+constexpr int kMotifHintsLength = 5;
+
+}  // namespace
+
+void setFrameControls(::Display* connection, ::Window window, const Atoms& atoms, const FrameControls& frame) {
+  MotifHints hints;
+  if (frame.minimize) {
+    hints.functions |= kMotifFunctionMinimize;
+    hints.decorations |= kMotifDecorationMinimize;
+  }
+  if (frame.maximize) {
+    hints.functions |= kMotifFunctionMaximize;
+    hints.decorations |= kMotifDecorationMaximize;
+  }
+  if (frame.resize) {
+    hints.functions |= kMotifFunctionResize;
+    hints.decorations |= kMotifDecorationResizeHandle;
+  }
+  static_assert(sizeof(MotifHints) == kMotifHintsLength * sizeof(unsigned long));
+  replaceProperty(connection, window, atoms.motifWmHints, atoms.motifWmHints, kFormat32, &hints, kMotifHintsLength);
+}
+
 void setTransientFor(::Display* connection, ::Window window, ::Window owner) {
   XSetTransientForHint(connection, window, owner);
 }

@@ -31,6 +31,9 @@ enum class FocusHint { TakesFocus, NeverFocused };
 void setFocusHint(::Display* connection, ::Window window, FocusHint hint);
 // _NET_WM_WINDOW_TYPE and, for modal boxes, _NET_WM_STATE_MODAL.
 void setWindowKind(::Display* connection, ::Window window, const Atoms& atoms, WindowRole role);
+// _MOTIF_WM_HINTS: which buttons the frame shows and what the window manager
+// offers (minimize, maximize, resize), as the window's styles allow them.
+void setFrameControls(::Display* connection, ::Window window, const Atoms& atoms, const FrameControls& frame);
 // WM_TRANSIENT_FOR: the window belongs to `owner` (kept above it, no task entry).
 void setTransientFor(::Display* connection, ::Window window, ::Window owner);
 

@@ -41,6 +41,7 @@ void describeWindow(Context& context, ::Window xid, const SurfaceSpec& spec) {
   setFixedGeometry(c, xid, spec.rect);
   setFocusHint(c, xid, isPopup(spec.role) ? FocusHint::NeverFocused : FocusHint::TakesFocus);
   setWindowKind(c, xid, context.atoms, spec.role);
+  if (!isPopup(spec.role)) setFrameControls(c, xid, context.atoms, spec.frame);
   const ::Window belongsTo = static_cast<::Window>(spec.belongsTo);
   if (belongsTo != kNone && context.find(belongsTo) != nullptr) setTransientFor(c, xid, belongsTo);
 }
