@@ -16,9 +16,12 @@ struct Watch {
   bool removed;
 };
 
+// Never destroyed: the desktop unwatches its connections from a handler
+// that runs at exit, and that handler may have been registered before the
+// list was first used, which would destroy the list before it runs.
 std::vector<Watch>& watches() {
-  static std::vector<Watch> all;
-  return all;
+  static auto* all = new std::vector<Watch>;
+  return *all;
 }
 
 WatchId nextWatchId = 1;
