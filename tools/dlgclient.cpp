@@ -102,7 +102,8 @@ bool Client::readText(HWND hwnd, std::string& text) {
   return true;
 }
 
-bool Client::joinDesktop() {
+bool Client::joinDesktop(Presence presence) {
+  if (presence == Presence::CallerOnly) desktop::joinAsCallerOnly();
   if (desktop::isConnected()) return true;
   return fail("cannot reach the desktop (see the line above)");
 }
@@ -112,13 +113,28 @@ bool Client::fail(const std::string& message) {
   return false;
 }
 
-std::vector<WindowInfo> Client::windows() {
+namespace {
+
+std::vector<WindowInfo> infoOf(const std::vector<desktop::TopLevelEntry>& entries) {
   std::vector<WindowInfo> list;
-  for (const auto& entry : desktop::listTopLevel()) {
+  list.reserve(entries.size());
+  for (const auto& entry : entries) {
     list.push_back(WindowInfo{entry.handle, entry.pid, layer::utf8FromCp1252(entry.className),
                               layer::utf8FromCp1252(entry.caption), entry.visible, entry.owner});
   }
   return list;
+}
+
+}  // namespace
+
+std::vector<WindowInfo> Client::windows() { return infoOf(desktop::listTopLevel()); }
+
+bool Client::listWindows(std::vector<WindowInfo>& list) {
+  std::vector<desktop::TopLevelEntry> entries;
+  std::string error;
+  if (!desktop::listTopLevelWithoutJoining(entries, error)) return fail(error);
+  list = infoOf(entries);
+  return true;
 }
 
 bool Client::findWindow(const std::string& caption, HWND& hwnd) {

@@ -54,12 +54,27 @@ class Client {
 
   void setTimeout(int timeoutMs);
 
-  // Joins the desktop (DLG_DESKTOP or the default one); false when its
-  // directory was refused, so no program can be reached.
-  bool joinDesktop();
+  // How this process takes part in the desktop. Reachable: as a program
+  // does, so that programs can also call on windows of its own (a test that
+  // plays a program's partner). CallerOnly: it only calls on the programs'
+  // windows and has none of its own, so it claims no place on the desktop
+  // that others could call on; its start and exit are cheaper.
+  enum class Presence { Reachable, CallerOnly };
+
+  // Joins the desktop (DLG_DESKTOP or the default one) before the first
+  // call that needs it; false when its directory was refused, so no program
+  // can be reached. The presence counts only on the first join of the
+  // process. On Win32 there is nothing to join: true.
+  bool joinDesktop(Presence presence = Presence::Reachable);
   const std::string& lastError() const { return error_; }
 
+  // The top-level windows, oldest first (EnumWindows order on Win32), as
+  // this process sees them once it is on the desktop.
   std::vector<WindowInfo> windows();
+  // The same, for a process that only looks: read from the desktop without
+  // joining it, claiming and creating nothing (on Win32: EnumWindows).
+  // False when there is no desktop there, or it is refused.
+  bool listWindows(std::vector<WindowInfo>& list);
   bool waitForWindow(const std::string& caption, HWND* found = nullptr);
 
   bool getText(const std::string& caption, int id, std::string& text);

@@ -48,7 +48,8 @@ class DesktopSession {
   explicit DesktopSession(dlgclient::Client& client) : client_(client) {}
 
   bool join() {
-    if (!tried_) joined_ = client_.joinDesktop();
+    // dlgctl has no windows for the programs to call on.
+    if (!tried_) joined_ = client_.joinDesktop(dlgclient::Client::Presence::CallerOnly);
     tried_ = true;
     // The desktop has already said on standard error why it refused.
     return joined_;
@@ -61,7 +62,7 @@ class DesktopSession {
 };
 
 int runOne(DesktopSession& desktop, dlgclient::Client& client, const CommandLine& line, const std::string& prefix) {
-  if (!desktop.join()) return dlgctl::kExitFailed;
+  if (dlgctl::joinsDesktop(line) && !desktop.join()) return dlgctl::kExitFailed;
   const int status = dlgctl::runCommand(client, line, prefix);
   // A script reading the answers as they come sees each one at once.
   std::fflush(stdout);

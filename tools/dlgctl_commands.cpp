@@ -16,6 +16,10 @@ constexpr int kMillisecondsPerSecond = 1000;
 constexpr int kMaxTimeoutSeconds = INT_MAX / kMillisecondsPerSecond;
 
 enum class Param { Caption, Id, Text, State, File };
+// Whether a command takes --of CAPTION (the owner of a message box).
+enum class OwnerOption { Refused, Taken };
+// Whether a command joins the desktop, or only looks at its window list.
+enum class DesktopUse { Joins, LooksOnly };
 
 const char* nameOf(Param param) {
   switch (param) {
@@ -36,7 +40,8 @@ struct CommandEntry {
   const char* name;
   std::vector<Param> params;
   size_t optional;  // how many of the last params may be left out
-  bool takesOwner;  // --of CAPTION
+  OwnerOption owner;
+  DesktopUse desktop;
   const char* summary;
   Runner run;
 };
@@ -68,7 +73,8 @@ void printLine(const std::string& text) {
 }
 
 bool runWindows(dlgclient::Client& client, const CommandLine&) {
-  const auto windows = client.windows();
+  std::vector<dlgclient::WindowInfo> windows;
+  if (!client.listWindows(windows)) return false;
   for (const auto& window : windows) {
     std::printf("0x%08lx\t%ld\t%s\t%s%s\n", handleNumber(window.handle), static_cast<long>(window.pid),
                 window.className.c_str(), oneLine(window.caption).c_str(), window.visible ? "" : "\t(hidden)");
@@ -144,21 +150,23 @@ bool runTip(dlgclient::Client& client, const CommandLine&) {
 
 const std::vector<CommandEntry>& commands() {
   using enum Param;
+  using enum OwnerOption;
+  using enum DesktopUse;
   static const std::vector<CommandEntry> table = {
-      {"windows", {}, 0, false, "list top-level windows: handle, pid, class, caption", runWindows},
-      {"controls", {Caption}, 0, false, "list its controls: id, class, style, check, text", runControls},
-      {"wait", {Caption}, 0, false, "wait until a window with this caption is shown", runWait},
-      {"get", {Caption, Id}, 0, false, "print the text of control ID", runGet},
-      {"set", {Caption, Id, Text}, 0, false, "set the text of control ID", runSet},
-      {"check", {Caption, Id, State}, 1, false, "print, or set, the check state of a button", runCheck},
-      {"click", {Caption, Id}, 0, false, "click a button, wait until the program handled it", runClick},
-      {"command", {Caption, Id}, 0, false, "post WM_COMMAND ID (a menu item), wait likewise", runCommandId},
-      {"box", {}, 0, true, "wait for a message box, print its caption and text", runBox},
-      {"ok", {}, 0, true, "press OK on that message box", runOk},
-      {"close", {Caption}, 0, false, "post WM_CLOSE to the window", runClose},
-      {"shot", {Caption, File}, 0, false, "save the window's pixels as PNG to FILE", runShot},
-      {"hover", {Caption, Id}, 0, false, "move the pointer onto control ID", runHover},
-      {"tip", {}, 0, false, "wait for a visible tooltip and print its text", runTip},
+      {"windows", {}, 0, Refused, LooksOnly, "list top-level windows: handle, pid, class, caption", runWindows},
+      {"controls", {Caption}, 0, Refused, Joins, "list its controls: id, class, style, check, text", runControls},
+      {"wait", {Caption}, 0, Refused, Joins, "wait until a window with this caption is shown", runWait},
+      {"get", {Caption, Id}, 0, Refused, Joins, "print the text of control ID", runGet},
+      {"set", {Caption, Id, Text}, 0, Refused, Joins, "set the text of control ID", runSet},
+      {"check", {Caption, Id, State}, 1, Refused, Joins, "print, or set, the check state of a button", runCheck},
+      {"click", {Caption, Id}, 0, Refused, Joins, "click a button, wait until the program handled it", runClick},
+      {"command", {Caption, Id}, 0, Refused, Joins, "post WM_COMMAND ID (a menu item), wait likewise", runCommandId},
+      {"box", {}, 0, Taken, Joins, "wait for a message box, print its caption and text", runBox},
+      {"ok", {}, 0, Taken, Joins, "press OK on that message box", runOk},
+      {"close", {Caption}, 0, Refused, Joins, "post WM_CLOSE to the window", runClose},
+      {"shot", {Caption, File}, 0, Refused, Joins, "save the window's pixels as PNG to FILE", runShot},
+      {"hover", {Caption, Id}, 0, Refused, Joins, "move the pointer onto control ID", runHover},
+      {"tip", {}, 0, Refused, Joins, "wait for a visible tooltip and print its text", runTip},
   };
   return table;
 }
@@ -172,7 +180,7 @@ const CommandEntry* findCommand(const std::string& name) {
 
 std::string synopsis(const CommandEntry& entry) {
   std::string text = entry.name;
-  if (entry.takesOwner) text += " [--of CAPTION]";
+  if (entry.owner == OwnerOption::Taken) text += " [--of CAPTION]";
   for (size_t i = 0; i < entry.params.size(); ++i) {
     const bool optional = i >= entry.params.size() - entry.optional;
     text += optional ? " [" + std::string(nameOf(entry.params[i])) + "]" : " " + std::string(nameOf(entry.params[i]));
@@ -245,7 +253,8 @@ std::optional<std::string> checkArguments(CommandLine& line) {
   const size_t required = entry.params.size() - entry.optional;
   if (args.size() < required)
     return std::string(entry.name) + ": " + nameOf(entry.params[args.size()]) + " is missing" + usage;
-  if (line.owner && !entry.takesOwner) return "--of goes only with box and ok, not with " + std::string(entry.name);
+  if (line.owner && entry.owner == OwnerOption::Refused)
+    return "--of goes only with box and ok, not with " + std::string(entry.name);
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string prefix = std::string(entry.name) + ": ";
     switch (entry.params[i]) {
@@ -369,6 +378,8 @@ std::string usageText() {
       "See dlgctl(1).\n";
   return text;
 }
+
+bool joinsDesktop(const CommandLine& line) { return line.command->desktop == DesktopUse::Joins; }
 
 int runCommand(dlgclient::Client& client, const CommandLine& line, const std::string& errorPrefix) {
   client.setTimeout(line.timeoutMs.value_or(dlgclient::kDefaultTimeoutMs));

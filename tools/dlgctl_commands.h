@@ -45,6 +45,10 @@ std::optional<std::string> readCommand(const std::vector<std::string>& words, Wo
 // exit statuses.
 std::string usageText();
 
+// Whether the command needs to be on the desktop: all do but windows, which
+// only looks at it.
+bool joinsDesktop(const CommandLine& line);
+
 // Runs one checked command: its answer on standard output, or one line on
 // standard error (behind `errorPrefix`) when it fails. Gives the exit status.
 int runCommand(dlgclient::Client& client, const CommandLine& line, const std::string& errorPrefix);

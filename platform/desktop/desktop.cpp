@@ -36,6 +36,8 @@ bool joinDesktop(DesktopState& state, std::string& error) {
   if (!directory.open(resolveDesktopPath(), error)) return false;
   if (state.table.map(directory.desktopTableFd(), TableAccess::ReadWrite, directory.shownPath(kDesktopTableName),
                       error)) {
+    // Nobody calls on a caller: it needs neither a slot nor an endpoint.
+    if (state.callerOnly) return true;
     state.slot = claimSlot(state.table, directory, error);
   }
   if (state.slot != 0 && state.endpoint.listen(endpointPath(directory, state.slot), localService(), error)) return true;
@@ -85,11 +87,13 @@ void disconnect() {
   releasePendingMarkers(kReplyNotDelivered);
   state.endpoint.shutDown();
   // Releasing the slot frees every record of this process's windows.
-  releaseSlot(state.table, state.directory, state.slot);
+  if (state.slot != 0) releaseSlot(state.table, state.directory, state.slot);
   for (auto& [hwnd, stored] : state.published) stored.record = kNoRecord;
   state.table.unmap();
   state.directory.close();
 }
+
+void joinAsCallerOnly() { desktopState().callerOnly = true; }
 
 bool isConnected() {
   ensureConnected();
@@ -124,10 +128,12 @@ void publishTopLevel(const TopLevelEntry& entry) {
   auto [it, added] = state.published.try_emplace(entry.handle);
   StoredEntry& stored = it->second;
   const bool wasVisible = !added && stored.entry.visible;
-  if (added && !state.connected) stored.created = nextLocalCreation();
+  // Without a slot (no desktop, or a caller only) the windows stay local.
+  const bool shared = state.connected && state.slot != 0;
+  if (added && !shared) stored.created = nextLocalCreation();
   stored.entry = entry;
   stored.entry.pid = getpid();
-  if (state.connected) writeWindowEntry(state.table, stored);
+  if (shared) writeWindowEntry(state.table, stored);
   // A dialog box that shows while the automation client waits for a command
   // to be handled means the command is now waiting for a person: the client
   // must get control back to answer the box.
@@ -140,7 +146,7 @@ void withdrawTopLevel(HWND hwnd) {
   DesktopState& state = desktopState();
   auto found = state.published.find(hwnd);
   if (found == state.published.end()) return;
-  if (state.connected) removeWindowEntry(state.table, found->second);
+  if (state.connected && state.slot != 0) removeWindowEntry(state.table, found->second);
   state.published.erase(found);
 }
 

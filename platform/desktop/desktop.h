@@ -86,6 +86,14 @@ void disconnect();
 
 // ---- For the automation client (tools/dlgclient), beside the calls above.
 
+// For a process that only calls on the windows of others and has none on
+// the desktop (the automation client): others never call on it, so it
+// claims no process slot and listens at no endpoint, which makes its start
+// and its exit cheaper. It reaches peers through connections of its own, as
+// every process does. Said before the process first needs the desktop; a
+// window it makes anyway stays its own, unpublished.
+void joinAsCallerOnly();
+
 // True when this process is on a desktop (its directory was accepted).
 bool isConnected();
 // The desktop directory in use (empty before ensureConnected).

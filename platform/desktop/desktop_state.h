@@ -25,6 +25,7 @@ struct DesktopState {
   std::map<uint32_t, ReplyTarget> pendingMarkers;  // by marker number
   uint32_t nextMarker = 1;
   int waitLimitMs = -1;
+  bool callerOnly = false;  // joinAsCallerOnly: no slot, no endpoint, nothing published
 };
 
 DesktopState& desktopState();

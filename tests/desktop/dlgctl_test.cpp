@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,17 @@ TEST(DlgctlCommandLineTest, WindowsSaysSoWhenThereAreNone) {
   EXPECT_EQ(listed.err, "dlgctl: no windows on the desktop\n");
 }
 
+// windows only looks: with no desktop at the path it says so and makes none.
+TEST(DlgctlCommandLineTest, WindowsOfAMissingDesktopCreatesNone) {
+  TempDesktop parent;
+  const std::string missing = parent.path() + "/missing";
+  Outcome listed = dlgctl({"windows"}, withEnv("DLG_DESKTOP=" + missing));
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_EQ(listed.out, "");
+  EXPECT_EQ(listed.err, "dlgctl: there is no desktop at " + missing + "\n");
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
 class DlgctlTest : public harness::EndToEndTest {
  protected:
   void SetUp() override {
@@ -328,6 +340,54 @@ TEST_F(DlgctlTest, ControlsListsALongAndDeepWindowWhole) {
   EXPECT_EQ(listed.out, expected);
 }
 
+// The endpoints on the desktop: one for each process that others can call on.
+int endpointsOn(const std::string& desktop) {
+  int count = 0;
+  for (const auto& item : std::filesystem::directory_iterator(desktop)) {
+    count += item.path().filename().string().rfind("ep-", 0) == 0 ? 1 : 0;
+  }
+  return count;
+}
+
+// Reads from `fd` up to and with the first line end, or until `timeoutMs`.
+std::string readLineWithin(int fd, int timeoutMs) {
+  std::string line;
+  pollfd ready{fd, POLLIN, 0};
+  char c = 0;
+  while (line.find('\n') == std::string::npos && poll(&ready, 1, timeoutMs) > 0 && read(fd, &c, 1) == 1) line += c;
+  return line;
+}
+
+// A program that feeds a batch one line at a time reads each answer as it
+// comes; meanwhile dlgctl holds no place on the desktop for others to call.
+TEST_F(DlgctlTest, ABatchAnswersAsItGoesAndClaimsNoPlace) {
+  const int before = endpointsOn(desktopPath());
+  int in[2], out[2];
+  ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  const std::string path = harness::binaryDirectory() + "/dlgctl";
+  const pid_t batch = fork();
+  if (batch == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    execl(path.c_str(), path.c_str(), "-", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  const std::string line = "get \"" + caption_ + "\" 100\n";
+  ASSERT_EQ(write(in[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  EXPECT_EQ(readLineWithin(out[0], 5000), "start\n");
+  EXPECT_EQ(endpointsOn(desktopPath()), before);
+  ASSERT_EQ(write(in[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  EXPECT_EQ(readLineWithin(out[0], 5000), "start\n");
+  close(in[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(batch, &status, 0), batch);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  close(out[0]);
+}
+
 // A batch answers each command on its own line; commands without an answer
 // print nothing. Lines are quoted as a shell quotes; comments, blank lines,
 // Windows line ends and a last line without one are taken in stride.
@@ -444,6 +504,22 @@ TEST_F(DlgctlTest, ShotSavesTheWindowAsPng) {
     EXPECT_EQ(std::fread(signature, 1, sizeof signature, png), sizeof signature);
     std::fclose(png);
     EXPECT_EQ(std::memcmp(signature, "\x89PNG\r\n\x1a\n", sizeof signature), 0) << file;
+  }
+}
+
+// A wait may start before the program, also before its desktop is there.
+class DlgctlEarlyTest : public harness::EndToEndTest {};
+
+TEST_F(DlgctlEarlyTest, WaitStartedBeforeTheProgramSeesItCome) {
+  for (const std::string& desktop : {desktopPath(), desktopPath() + "/made-by-the-wait"}) {
+    const pid_t waiting = fork();
+    if (waiting == 0) _exit(dlgctl({"wait", "Late peer", "-t", "10"}, withEnv("DLG_DESKTOP=" + desktop)).status);
+    // Long enough for the wait to have looked once at the empty desktop.
+    usleep(200 * 1000);
+    start("desktop_peer", {}, {"DESK_PEER_CAPTION=Late peer", "DLG_DESKTOP=" + desktop});
+    int status = 0;
+    ASSERT_EQ(waitpid(waiting, &status, 0), waiting);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << desktop << ": " << status;
   }
 }
 
