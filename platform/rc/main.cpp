@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iostream>
 #include <new>
+#include <utility>
 
 #include "parser.h"
 #include "preprocessor.h"
@@ -65,42 +66,53 @@ bool writeFileAtomically(const std::string& path, const std::string& content) {
   return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
+// Compiles the script and writes the outputs. A mistake in the script
+// comes out as a CompileError.
+int compile(const Options& options) {
+  rc::DiskFiles files;
+  rc::Preprocessor preprocessor(options.includeDirs, files);
+  std::vector<rc::Token> tokens = preprocessor.run(options.input);
+  rc::Parser parser(tokens, options.includeDirs, files);
+  std::vector<rc::CompiledResource> resources = parser.parse();
+  std::vector<std::string> inputs = preprocessor.filesRead();
+  inputs.insert(inputs.end(), parser.filesRead().begin(), parser.filesRead().end());
+  const std::pair<const std::string&, std::string> outputs[] = {
+      {options.output, rc::writeResourceSource(resources, options.input)},
+      {options.depfile, options.depfile.empty() ? "" : rc::writeDepfile(options.output, inputs)},
+  };
+  for (const auto& [path, content] : outputs) {
+    if (!path.empty() && !writeFileAtomically(path, content)) {
+      std::cerr << "dlgrc: cannot write " << path << ": " << std::strerror(errno) << "\n";
+      return kExitCompileError;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
-  if (!parseArguments(argc, argv, options)) {
-    std::cerr << "usage: dlgrc [-I dir]... -o output.cpp [--depfile file.d] script.rc\n";
-    return kExitUsage;
-  }
+  // What a message names when the problem is no place in the script.
+  const char* subject = "dlgrc";
   try {
-    rc::DiskFiles files;
-    rc::Preprocessor preprocessor(options.includeDirs, files);
-    std::vector<rc::Token> tokens = preprocessor.run(options.input);
-    rc::Parser parser(tokens, options.includeDirs, files);
-    std::vector<rc::CompiledResource> resources = parser.parse();
-    std::vector<std::string> inputs = preprocessor.filesRead();
-    inputs.insert(inputs.end(), parser.filesRead().begin(), parser.filesRead().end());
-    if (!writeFileAtomically(options.output, rc::writeResourceSource(resources, options.input)) ||
-        (!options.depfile.empty() && !writeFileAtomically(options.depfile, rc::writeDepfile(options.output, inputs)))) {
-      std::cerr << "dlgrc: cannot write " << options.output << ": " << std::strerror(errno) << "\n";
-      return kExitCompileError;
+    if (!parseArguments(argc, argv, options)) {
+      std::cerr << "usage: dlgrc [-I dir]... -o output.cpp [--depfile file.d] script.rc\n";
+      return kExitUsage;
     }
+    subject = options.input.c_str();
+    return compile(options);
   } catch (const rc::CompileError& error) {
     // Line 0 means the problem is the file as a whole (it cannot be opened).
     std::cerr << error.pos().file;
     if (error.pos().line > 0) std::cerr << ":" << error.pos().line;
     std::cerr << ": error: " << error.what() << "\n";
-    return kExitCompileError;
   } catch (const std::bad_alloc&) {
-    std::cerr << options.input << ": error: out of memory\n";
-    return kExitCompileError;
+    std::cerr << subject << ": error: out of memory\n";
   } catch (const std::exception& error) {
-    std::cerr << options.input << ": error: " << error.what() << "\n";
-    return kExitCompileError;
+    std::cerr << subject << ": error: " << error.what() << "\n";
   } catch (...) {
-    std::cerr << options.input << ": error: internal error\n";
-    return kExitCompileError;
+    std::cerr << subject << ": error: internal error\n";
   }
-  return 0;
+  return kExitCompileError;
 }

@@ -104,4 +104,26 @@ TEST(CompilerErrors, GoodScriptWritesSourceAndDependencies) {
   EXPECT_NE(deps.find("tiny24.bmp"), std::string::npos) << deps;
 }
 
+// The message names the file that could not be written, the script's
+// output or its dependency file.
+TEST(CompilerErrors, UnwritableOutputIsNamed) {
+  path script = scratchFile("writable.rc");
+  std::ofstream(script) << "1 MENU { MENUITEM \"a\", 1 }\n";
+  path nowhere = scratchFile("no_such_dir") / "file";
+  struct Case {
+    path output, depfile, unwritable;
+  };
+  for (const Case& c :
+       {Case{nowhere, scratchFile("writable.d"), nowhere}, Case{scratchFile("writable.cpp"), nowhere, nowhere}}) {
+    std::string command = std::string("'") + DLGRC_PATH + "' -o '" + c.output.string() + "' --depfile '" +
+                          c.depfile.string() + "' '" + script.string() + "' 2>&1";
+    std::FILE* run = ::popen(command.c_str(), "r");
+    ASSERT_NE(run, nullptr);
+    char line[512] = {};
+    std::string printed = std::fgets(line, sizeof line, run) ? line : "";
+    EXPECT_EQ(WEXITSTATUS(::pclose(run)), 1);
+    EXPECT_EQ(printed.rfind("dlgrc: cannot write " + c.unwritable.string() + ": ", 0), 0u) << printed;
+  }
+}
+
 }  // namespace
