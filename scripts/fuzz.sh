@@ -4,8 +4,9 @@
 # Usage: scripts/fuzz.sh TARGET SECONDS [--keep] [libFuzzer options...]
 #   TARGET   hex_text, frame, rc_script, bmp or ico (fuzz/<TARGET>_fuzz.cpp)
 #   SECONDS  how long to search
-#   --keep   afterwards, add the inputs that reach new code to the
-#            repository's corpus fuzz/corpus/TARGET (a minimizing merge)
+#   --keep   afterwards, add to the repository's corpus fuzz/corpus/TARGET
+#            the fewest new inputs that reach code it does not reach yet
+#            (a merge by edges, which keeps the corpus small)
 #
 # The repository's corpus seeds the run; new inputs collect in
 # build-fuzz/fuzz/work/TARGET/corpus, findings in .../findings. The ordinary
@@ -39,7 +40,7 @@ options=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_
 status=0
 "$build/fuzz/fuzz_$target" "${options[@]}" "$@" "$work/corpus" "fuzz/corpus/$target" || status=$?
 if [ "$keep" = 1 ]; then
-  "$build/fuzz/fuzz_$target" -merge=1 "fuzz/corpus/$target" "$work/corpus"
+  "$build/fuzz/fuzz_$target" -merge=1 -use_counters=0 "fuzz/corpus/$target" "$work/corpus"
 fi
 [ "$status" = 0 ] || echo "fuzz: $target found something; see $work/findings" >&2
 exit $((status == 0 ? 0 : 1))
