@@ -1,6 +1,6 @@
 // The BMP readers on any file: the compiler's conversion of a .bmp file into
-// the packed DIB a bitmap resource holds, and the runtime's DIB decoder on
-// the same bytes taken as a packed DIB.
+// the packed DIB a bitmap resource holds, and the runtime's DIB decoder and
+// its check without decoding on the same bytes taken as a packed DIB.
 //
 // What the decoder accepts is compared with a reference reading of the
 // format, written from the layout of the headers alone: the size, and the
@@ -61,7 +61,12 @@ void checkAgainstReference(const uint8_t* dib, const layer::DecodedImage& image)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   layer::DecodedImage image;
-  if (layer::decodeDib(data, size, image)) checkAgainstReference(data, image);
+  const bool decoded = layer::decodeDib(data, size, image);
+  if (decoded) checkAgainstReference(data, image);
+  // The check that stands in for decoding must agree with it.
+  int width = 0, height = 0;
+  FUZZ_CHECK(layer::checkDib(data, size, width, height) == decoded);
+  FUZZ_CHECK(!decoded || (width == image.width && height == image.height));
 
   const rc::SourcePos pos{"fuzz.rc", 1};
   try {

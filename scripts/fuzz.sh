@@ -28,7 +28,7 @@ mapfile -t extra < <(grep -v '^#' fuzz/packages)
 bash scripts/deps.sh "${extra[@]}"
 
 build=build-fuzz
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDLG_FUZZ=ON \
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDLG_FUZZ=ON -DDLG_WERROR=ON \
   -DDLG_BUILD_TESTS=OFF -DDLG_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j 8 --target "fuzz_$target"
 
