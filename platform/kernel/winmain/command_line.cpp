@@ -26,12 +26,12 @@ std::string baseName(const char* path) {
 }
 
 void printHelp(const std::string& name, const ProgramDescription& program, FILE* out) {
-  std::fprintf(out, "Usage: %s [--help | --version]\n\n", name.c_str());
+  std::fprintf(out, "Usage: %s [-h | --help | --version]\n\n", name.c_str());
   if (program.summary && *program.summary) std::fprintf(out, "%s\n\n", program.summary);
   std::fprintf(out,
                "Options (the program takes no other arguments):\n"
-               "  --help     print this help and exit\n"
-               "  --version  print the version and exit\n\n"
+               "  -h, --help  print this help and exit\n"
+               "  --version   print the version and exit\n\n"
                "%s\nSee %s(1).\n",
                kSettingsHelp, name.c_str());
 }
@@ -48,7 +48,7 @@ StartAnswer answerCommandLine(int argc, const char* const argv[], const ProgramD
   const std::string name = program.name && *program.name ? program.name : baseName(argc > 0 ? argv[0] : nullptr);
   bool help = false, version = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       help = true;
     } else if (std::strcmp(argv[i], "--version") == 0) {
       version = true;

@@ -1,8 +1,9 @@
 // What a program's command line asks for before the program itself starts.
 // The programs take no arguments of their own: their WinMain sees an empty
-// command line. The layer answers --help and --version itself, on standard
-// output and without a display or a desktop, and refuses anything else with
-// a message on standard error, so a mistyped option never opens a window.
+// command line. The layer answers --help (or -h) and --version itself, on
+// standard output and without a display or a desktop, and refuses anything
+// else with a message on standard error, so a mistyped option never opens
+// a window.
 #pragma once
 
 #include <cstdio>
