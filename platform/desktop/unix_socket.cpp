@@ -85,22 +85,18 @@ bool peerCredentials(int fd, uid_t& uid, pid_t& pid) {
 
 bool writeWithin(int fd, const unsigned char* data, size_t size, int timeoutMs) {
   size_t done = 0;
-  while (done < size) {
-    ssize_t n = send(fd, data + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd room{fd, POLLOUT, 0};
-      int ready = poll(&room, 1, timeoutMs);
-      if (ready > 0 && (room.revents & POLLOUT) != 0) continue;
-      if (ready < 0 && errno == EINTR) continue;
-    }
-    return false;
+  for (;;) {
+    const ssize_t n = writeAvailable(fd, data + done, size - done);
+    if (n < 0) return false;
+    done += static_cast<size_t>(n);
+    if (done == size) return true;
+    pollfd room{fd, POLLOUT, 0};
+    int ready;
+    do {
+      ready = poll(&room, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    if (ready <= 0 || (room.revents & POLLOUT) == 0) return false;
   }
-  return true;
 }
 
 ssize_t writeAvailable(int fd, const unsigned char* data, size_t size) {

@@ -13,6 +13,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string firstWordOf(const fs::path& file) {
+  std::ifstream in(file);
+  std::string word;
+  in >> word;
+  return word;
+}
+
 int entriesIn(const fs::path& folder) {
   int count = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++count;
@@ -32,10 +39,7 @@ TEST(ShotFileTest, AFailedWriteLeavesNothingAndKeepsWhatWasThere) {
   EXPECT_FALSE(writeRegularFileAt(target, failing, problem));
   EXPECT_FALSE(problem.empty());
   EXPECT_EQ(entriesIn(folder.path()), 1);
-  std::ifstream kept(target);
-  std::string text;
-  kept >> text;
-  EXPECT_EQ(text, "old");
+  EXPECT_EQ(firstWordOf(target), "old");
 }
 
 TEST(ShotFileTest, ADraftThatIsWrittenReplacesTheFile) {
@@ -47,10 +51,7 @@ TEST(ShotFileTest, ADraftThatIsWrittenReplacesTheFile) {
       target, [](const std::string& draft) { return static_cast<bool>(std::ofstream(draft) << "new"); }, problem))
       << problem;
   EXPECT_EQ(entriesIn(folder.path()), 1);
-  std::ifstream kept(target);
-  std::string text;
-  kept >> text;
-  EXPECT_EQ(text, "new");
+  EXPECT_EQ(firstWordOf(target), "new");
 }
 
 TEST(ShotFileTest, AMissingFolderIsAProblemNotACrash) {

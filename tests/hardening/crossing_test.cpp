@@ -51,12 +51,12 @@ TEST_F(CrossingTest, TooltipMessagesThatCarryPointersAreRefused) {
   EXPECT_EQ(countErrorLines("refused"), static_cast<int>(std::size(cases)));
   // What carries only numbers still crosses: the calculator's slot tips are there.
   EXPECT_GT(SendMessageA(tooltip, TTM_GETTOOLCOUNT, 0, 0), 0);
-  expectAliveAndAnswering(calculator, kCalculator, kEaxField);
+  expectAliveAndAnswering(calculator, kCalculator, IDC_EAX);
 }
 
 TEST_F(CrossingTest, EditMessagesCopyTheirTextOrAreRefused) {
   const pid_t calculator = startCalculator();
-  const HWND eax = controlOf(kCalculator, kEaxField);
+  const HWND eax = controlOf(kCalculator, IDC_EAX);
   SendMessageA(eax, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("12"));
   SendMessageA(eax, EM_SETSEL, 0, -1);
   SendMessageA(eax, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>("AB"));
@@ -68,7 +68,7 @@ TEST_F(CrossingTest, EditMessagesCopyTheirTextOrAreRefused) {
   SetLastError(ERROR_SUCCESS);
   EXPECT_EQ(SendMessageA(eax, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end)), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-  expectAliveAndAnswering(calculator, kCalculator, kEaxField);
+  expectAliveAndAnswering(calculator, kCalculator, IDC_EAX);
 }
 
 }  // namespace

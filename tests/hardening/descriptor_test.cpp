@@ -85,12 +85,13 @@ TEST_F(DescriptorTest, AtTheLimitTheProgramSleepsAndClientsGetTheirTimeOut) {
   EXPECT_LT(static_cast<double>(used), kMostBusyShare * sysconf(_SC_CLK_TCK) * kSampleMs / 1000)
       << "the program spins at its descriptor limit";
 
-  const DlgctlRun run = dlgctl({"-t", std::to_string(kClientTimeoutSeconds), "get", kCalculator, "1000"});
+  const DlgctlRun run =
+      dlgctl({"-t", std::to_string(kClientTimeoutSeconds), "get", kCalculator, std::to_string(IDC_EAX)});
   EXPECT_FALSE(run.hung) << "dlgctl hung in connect";
   EXPECT_LT(run.elapsedMs, kClientReturnsWithinMs) << "dlgctl did not keep to -t";
 
   for (int fd : connections) close(fd);
-  expectAliveAndAnswering(calculator, kCalculator, kEaxField);
+  expectAliveAndAnswering(calculator, kCalculator, IDC_EAX);
 }
 
 }  // namespace

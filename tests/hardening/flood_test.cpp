@@ -57,7 +57,7 @@ TEST_F(FloodTest, PostsBeyondTheQueueLimitFailWithNotEnoughQuota) {
       reinterpret_cast<WNDPROC>(SetWindowLongPtrA(viewer, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FakeViewer::proc)));
   ShowWindow(viewer, SW_SHOW);
 
-  ASSERT_TRUE(client.click(kCalculator, kSendRequest)) << client.lastError();
+  ASSERT_TRUE(client.click(kCalculator, IDC_SEND_REQUEST)) << client.lastError();
   // OK on "Pellix caricato" lets the request go out; this process serves it
   // while it waits for OK to be handled.
   ASSERT_TRUE(client.pressOk(std::string(kCalculator))) << client.lastError();
@@ -66,7 +66,7 @@ TEST_F(FloodTest, PostsBeyondTheQueueLimitFailWithNotEnoughQuota) {
   EXPECT_EQ(FakeViewer::accepted + FakeViewer::overQuota, kPosts) << FakeViewer::otherFailures << " other failures";
   EXPECT_LE(FakeViewer::accepted, kQueueLimit);
   EXPECT_GE(FakeViewer::accepted, kQueueLimit - kOwnMessagesAtMost);
-  expectAliveAndAnswering(calculator, kCalculator, kEaxField);
+  expectAliveAndAnswering(calculator, kCalculator, IDC_EAX);
 }
 
 }  // namespace

@@ -12,24 +12,12 @@
 #include "desktop/frame.h"
 #include "harness.h"
 #include "program_ids.h"
+#include "program_ids.h"
 
 namespace hardening_test {
 
 constexpr const char* kCalculator = "Tarvok 2.1";
 constexpr const char* kViewer = "Pellix by Kestrum";
-
-// The calculator's controls.
-constexpr int kEaxField = IDC_EAX;
-constexpr int kEaxBox = IDC_EAX_BOX;
-constexpr int kRecivedField = IDC_RECIVED;
-constexpr int kAddButton = IDC_ADD;
-constexpr int kSendToPellix = IDC_SEND_TO_PELLIX;
-constexpr int kSendRequest = IDC_SEND_REQUEST;
-
-// The viewer's controls.
-constexpr int kArrivedField = IDC_ARRIVED;
-constexpr int kArrivedRadio = IDC_ARRIVED_RADIO;
-constexpr int kViewerSend = IDC_SEND;
 
 // What one run of dlgctl gave. `hung` is set when it had to be killed.
 struct DlgctlRun {

@@ -49,19 +49,19 @@ class Side {
 TEST_F(LoadTest, TenThousandValuesEachWayArriveInOrder) {
   startViewer();
   const pid_t calculator = startCalculator();
-  ASSERT_TRUE(client.click(kCalculator, kSendRequest)) << client.lastError();
+  ASSERT_TRUE(client.click(kCalculator, IDC_SEND_REQUEST)) << client.lastError();
   ASSERT_TRUE(client.pressOk(std::string(kCalculator))) << client.lastError();  // "Pellix caricato"
   ASSERT_TRUE(client.pressOk(std::string(kCalculator))) << client.lastError();  // "Accepted"
-  ASSERT_TRUE(client.setCheck(kCalculator, kEaxBox, BST_CHECKED)) << client.lastError();
+  ASSERT_TRUE(client.setCheck(kCalculator, IDC_EAX_BOX, BST_CHECKED)) << client.lastError();
 
   Side calc(windowOf(kCalculator));
   Side view(windowOf(kViewer));
-  const HWND eax = calc.control(kEaxField);
-  const HWND sendToPellix = calc.control(kSendToPellix);
-  const HWND recived = calc.control(kRecivedField);
-  const HWND arrived = view.control(kArrivedField);
-  const HWND arrivedRadio = view.control(kArrivedRadio);
-  const HWND viewerSend = view.control(kViewerSend);
+  const HWND eax = calc.control(IDC_EAX);
+  const HWND sendToPellix = calc.control(IDC_SEND_TO_PELLIX);
+  const HWND recived = calc.control(IDC_RECIVED);
+  const HWND arrived = view.control(IDC_ARRIVED);
+  const HWND arrivedRadio = view.control(IDC_ARRIVED_RADIO);
+  const HWND viewerSend = view.control(IDC_SEND);
 
   for (int i = 0; i < kValues; ++i) {
     const std::string value = hexOf(valueAt(i));
@@ -76,7 +76,7 @@ TEST_F(LoadTest, TenThousandValuesEachWayArriveInOrder) {
     ASSERT_TRUE(Side::click(viewerSend)) << "value " << i << " made a box or was not handled";
     ASSERT_EQ(Side::text(recived), value) << "value " << i << " to the calculator";
   }
-  expectAliveAndAnswering(calculator, kCalculator, kEaxField);
+  expectAliveAndAnswering(calculator, kCalculator, IDC_EAX);
 }
 
 }  // namespace

@@ -30,13 +30,13 @@ TEST_F(LogLimitTest, LinesAboutOnePeersBadFramesAreRateLimited) {
     // A good request behind them: its answer means every bad one was seen.
     layer::desktop::Frame good = bad;
     good.sequence = 2;
-    good.wparam = kEaxField;
+    good.wparam = IDC_EAX;
     ASSERT_TRUE(raw.writeFrame(good, kAnswerWaitMs));
     layer::desktop::Frame answer;
     ASSERT_TRUE(raw.readFrame(answer, kAnswerWaitMs));
     EXPECT_EQ(answer.sequence, 2u);
   }
-  expectAliveAndAnswering(calculator, kCalculator, kEaxField);
+  expectAliveAndAnswering(calculator, kCalculator, IDC_EAX);
   EXPECT_GE(countErrorLines("unknown frame type"), 1);
   // Once the peer is gone, one line says how many were left out.
   EXPECT_TRUE(waitForErrorLine("left out", kAnswerWaitMs)) << errorsSoFar();

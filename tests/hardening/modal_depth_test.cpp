@@ -21,7 +21,7 @@ TEST_F(ModalDepthTest, TwentyThousandPostedAddsStopAtTheModalLimit) {
   // Add with nothing ticked answers with a message box.
   int refused = 0;
   for (int i = 0; i < kCommands; ++i) {
-    if (PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(kAddButton, BN_CLICKED), 0)) continue;
+    if (PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_ADD, BN_CLICKED), 0)) continue;
     ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA)) << "post " << i;
     ++refused;
   }
@@ -32,7 +32,7 @@ TEST_F(ModalDepthTest, TwentyThousandPostedAddsStopAtTheModalLimit) {
     outcome = layer::desktop::waitUntilHandled(dialog, kHandledWaitMs);
   }
   EXPECT_EQ(outcome, layer::desktop::MarkerOutcome::Handled);
-  expectAliveAndAnswering(calculator, kCalculator, kEaxField);
+  expectAliveAndAnswering(calculator, kCalculator, IDC_EAX);
 
   int boxes = 0;
   for (const auto& window : client.windows()) {

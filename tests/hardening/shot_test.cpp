@@ -104,7 +104,7 @@ TEST_F(ShotTest, OnlyRegularFilesAreWrittenAndLinksAreReplacedNotFollowed) {
     EXPECT_LE(entries, 1) << c.name;
     fs::remove_all(target);
     fs::remove_all(other);
-    expectAliveAndAnswering(calculator, kCalculator, kEaxField);
+    expectAliveAndAnswering(calculator, kCalculator, IDC_EAX);
   }
   fs::remove_all(folder);
 }

@@ -59,9 +59,9 @@ int floodWithoutReading(const std::string& endpoint, HWND control, int ready) {
 
 TEST_F(SlowReaderTest, AClientThatNeverReadsIsDroppedAndOthersAreServedMeanwhile) {
   const pid_t calculator = startCalculator();
-  const HWND eax = controlOf(kCalculator, kEaxField);
+  const HWND eax = controlOf(kCalculator, IDC_EAX);
   const std::string endpoint = endpointOf(windowOf(kCalculator));
-  ASSERT_TRUE(client.setText(kCalculator, kEaxField, "5A")) << client.lastError();
+  ASSERT_TRUE(client.setText(kCalculator, IDC_EAX, "5A")) << client.lastError();
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   const pid_t child = fork();
@@ -78,14 +78,14 @@ TEST_F(SlowReaderTest, AClientThatNeverReadsIsDroppedAndOthersAreServedMeanwhile
 
   client.setTimeout(kOthersTimeoutMs);
   std::string text;
-  EXPECT_TRUE(client.getText(kCalculator, kEaxField, text)) << client.lastError();
+  EXPECT_TRUE(client.getText(kCalculator, IDC_EAX, text)) << client.lastError();
   EXPECT_EQ(text, "5A");
 
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), kDropped) << "0 dropped, 1 never dropped, 2 stuck, 3 no connection";
-  expectAliveAndAnswering(calculator, kCalculator, kEaxField);
+  expectAliveAndAnswering(calculator, kCalculator, IDC_EAX);
 }
 
 }  // namespace
