@@ -14,10 +14,10 @@ void launchProgram(int code) {
   if (code == QuorvexProgram) lstrcpyA(commandLine, kQuorvexCommandLine);
   if (code == PellixProgram) lstrcpyA(commandLine, kPellixCommandLine);
 
-  // The record of the 32-bit layout, everything else zero: no desktop,
-  // title, position or show flags.
+  // The record's own size, everything else zero: no desktop, title,
+  // position or show flags.
   STARTUPINFOA startup = {};
-  startup.cb = STARTUPINFOA_SIZE_32;
+  startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
   // The bare name is looked up in the usual order, the calculator's own
   // directory first; environment and current directory are the calculator's.

@@ -1,5 +1,8 @@
 #include "slot_tooltips.h"
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include "calculator_dialog.h"
 #include "dialog_shell.h"
 #include "memory_slots.h"

@@ -1,7 +1,8 @@
 /*
- * The one header the programs include: the Win32 names, types and constants
+ * The main header the programs include: the Win32 names, types and constants
  * that Tarvok, Pellix and dlgctl use, with their documented values, and the
- * declarations of the functions our platform layer provides for them.
+ * declarations of the functions our platform layer provides for them. The
+ * common controls' names are in <commctrl.h>, as on Windows.
  *
  * Text is Windows-1252 bytes everywhere (the "A" entry points); the layer
  * converts only at the edge (the display, the automation client).
@@ -190,8 +191,6 @@ typedef struct _SECURITY_ATTRIBUTES {
   BOOL bInheritHandle;
 } SECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
 
-/* cb is 68 for this record in the 32-bit layout the programs were written for;
-   the layer accepts that value and any larger one. */
 typedef struct _STARTUPINFOA {
   DWORD cb;
   LPSTR lpReserved;
@@ -212,7 +211,6 @@ typedef struct _STARTUPINFOA {
   HANDLE hStdOutput;
   HANDLE hStdError;
 } STARTUPINFOA, *LPSTARTUPINFOA;
-#define STARTUPINFOA_SIZE_32 68
 
 typedef struct _PROCESS_INFORMATION {
   HANDLE hProcess;
@@ -671,56 +669,6 @@ typedef struct _PROCESS_INFORMATION {
 #define DT_NOCLIP 0x00000100
 #define DT_CALCRECT 0x00000400
 #define DT_NOPREFIX 0x00000800
-
-/* ---- Common controls: the tooltip */
-#define TOOLTIPS_CLASSA "tooltips_class32"
-#define TTS_ALWAYSTIP 0x01
-#define TTS_NOPREFIX 0x02
-#define TTF_IDISHWND 0x0001
-#define TTF_CENTERTIP 0x0002
-#define TTF_SUBCLASS 0x0010
-#define TTM_ACTIVATE (WM_USER + 1)
-#define TTM_SETDELAYTIME (WM_USER + 3)
-#define TTM_ADDTOOLA (WM_USER + 4)
-#define TTM_DELTOOLA (WM_USER + 5)
-#define TTM_RELAYEVENT (WM_USER + 7)
-#define TTM_GETTOOLCOUNT (WM_USER + 13)
-#define TTM_SETMAXTIPWIDTH (WM_USER + 24)
-#define TTM_GETMAXTIPWIDTH (WM_USER + 25)
-#define TTM_POP (WM_USER + 28)
-#define TTDT_AUTOMATIC 0
-#define TTDT_RESHOW 1
-#define TTDT_AUTOPOP 2
-#define TTDT_INITIAL 3
-#define TTN_FIRST (0U - 520U)
-#define TTN_GETDISPINFOA (TTN_FIRST - 0)
-#define TTN_NEEDTEXTA TTN_GETDISPINFOA
-#define TTN_SHOW (TTN_FIRST - 1)
-#define TTN_POP (TTN_FIRST - 2)
-#define LPSTR_TEXTCALLBACKA ((LPSTR)(LONG_PTR)-1)
-
-typedef struct tagTOOLINFOA {
-  UINT cbSize;
-  UINT uFlags;
-  HWND hwnd;
-  UINT_PTR uId;
-  RECT rect;
-  HINSTANCE hinst;
-  LPSTR lpszText;
-  LPARAM lParam;
-} TOOLINFOA, *LPTOOLINFOA;
-/* The record's size up to and including lParam in the 32-bit layout the
-   programs were written for; the tooltip accepts it and any larger size. */
-#define TTTOOLINFOA_V2_SIZE 44
-
-typedef struct tagNMTTDISPINFOA {
-  NMHDR hdr;
-  LPSTR lpszText;
-  char szText[80];
-  HINSTANCE hinst;
-  UINT uFlags;
-  LPARAM lParam;
-} NMTTDISPINFOA, *LPNMTTDISPINFOA;
 
 /* ---- Kernel */
 HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName);

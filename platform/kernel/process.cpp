@@ -26,6 +26,9 @@ namespace {
 
 constexpr const char* kExecutableSuffix = ".exe";
 constexpr int kExecFailedStatus = 127;
+// The start-up record of a 32-bit program is 68 bytes and that of a 64-bit
+// one larger; the layer reads none of its fields, so it takes either.
+constexpr DWORD kSmallestStartupInfoSize = 68;
 
 // Splits a command line the usual way: blanks separate tokens, double quotes
 // group them, and the quotes themselves are dropped.
@@ -153,7 +156,7 @@ using namespace layer;
 BOOL WINAPI CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
                            BOOL, DWORD, LPVOID, LPCSTR currentDirectory, LPSTARTUPINFOA startupInfo,
                            LPPROCESS_INFORMATION processInformation) {
-  if (startupInfo == nullptr || startupInfo->cb < STARTUPINFOA_SIZE_32 || processInformation == nullptr ||
+  if (startupInfo == nullptr || startupInfo->cb < kSmallestStartupInfoSize || processInformation == nullptr ||
       (applicationName == nullptr && commandLine == nullptr) || currentDirectory != nullptr) {
     // A current directory would need mapping onto the drive; no caller asks for one.
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -6,6 +6,9 @@
 // called it still holds the object. So a destroyed window only loses its
 // handle at once; the object waits in a list until the outermost message
 // loop asks for its next message, when nothing can be using it any more.
+#include <windows.h>
+#include <commctrl.h>
+
 #include <unordered_map>
 
 #include "base/settings.h"

@@ -149,7 +149,7 @@ TEST_F(ModuleTest, BuiltInModulesAnswerFromTheirTable) {
 
 TEST(ProcessTest, MissingProgramsAndShortRecordsAreRefused) {
   STARTUPINFOA startup{};
-  startup.cb = STARTUPINFOA_SIZE_32;
+  startup.cb = sizeof(startup);
   PROCESS_INFORMATION info{};
   char missing[] = "Quorvex.exe";
   EXPECT_FALSE(CreateProcessA(nullptr, missing, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
@@ -163,7 +163,7 @@ TEST(ProcessTest, ProgramsAlongThePathStartDetached) {
   std::string marker = (std::filesystem::temp_directory_path() / ("core-started-" + std::to_string(getpid()))).string();
   std::filesystem::remove(marker);
   STARTUPINFOA startup{};
-  startup.cb = STARTUPINFOA_SIZE_32;
+  startup.cb = sizeof(startup);
   PROCESS_INFORMATION info{};
   std::string line = "TOUCH.EXE " + marker;
   ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));

@@ -1,5 +1,8 @@
 #include "fake_partner.h"
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,6 +1,9 @@
 // The memory slots and the tips of their R buttons: what a store keeps, what
 // a recall writes back, the mixed slot a refused store leaves, and the text
 // the tooltip is given for each control.
+#include <windows.h>
+#include <commctrl.h>
+
 #include <cstring>
 #include <string>
 #include <vector>

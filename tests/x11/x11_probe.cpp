@@ -8,6 +8,7 @@
 // "edit blur" when the edit gains or loses the keyboard focus. With "--frame-boxes" the main window has the
 // minimize and maximize boxes.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstring>
