@@ -32,19 +32,19 @@ uint32_t subtractFlagsOf(uint32_t left, uint32_t right, uint32_t difference) {
 
 }  // namespace
 
-void AddProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
+void KELVANE_CALL AddProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
   uint32_t sum = *first + *second;
   *flags = addFlagsOf(*first, *second, sum);
   *first = sum;
 }
 
-void SubProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
+void KELVANE_CALL SubProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
   uint32_t difference = *first - *second;
   *flags = subtractFlagsOf(*first, *second, difference);
   *first = difference;
 }
 
 // CMP is SUB without writing the destination.
-void CmpProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
+void KELVANE_CALL CmpProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
   *flags = subtractFlagsOf(*first, *second, *first - *second);
 }

@@ -15,26 +15,28 @@ uint32_t logicalFlagsOf(uint32_t result) { return resultFlagsOf(result); }
 
 }  // namespace
 
-void OrProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
+void KELVANE_CALL OrProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
   *first |= *second;
   *flags = logicalFlagsOf(*first);
 }
 
-void XorProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
+void KELVANE_CALL XorProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
   *first ^= *second;
   *flags = logicalFlagsOf(*first);
 }
 
-void AndProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
+void KELVANE_CALL AndProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
   *first &= *second;
   *flags = logicalFlagsOf(*first);
 }
 
 // TEST is AND without writing the destination.
-void TestProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) { *flags = logicalFlagsOf(*first & *second); }
+void KELVANE_CALL TestProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
+  *flags = logicalFlagsOf(*first & *second);
+}
 
 // The second operand is passed by value and plays no part: NOT has one operand.
-void NotProcedure(uint32_t* first, uint32_t /*second*/, uint32_t* flags) {
+void KELVANE_CALL NotProcedure(uint32_t* first, uint32_t /*second*/, uint32_t* flags) {
   *first = ~*first;
   *flags = kelvane::kNoFlags;
 }

@@ -31,7 +31,7 @@ bool isDivisionRepresentable(int64_t dividend, int32_t divisor) {
 
 }  // namespace
 
-void ImulProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
+void KELVANE_CALL ImulProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
   int64_t product = int64_t{static_cast<int32_t>(*first)} * static_cast<int32_t>(*second);
   uint32_t low = static_cast<uint32_t>(product);
   uint32_t high = static_cast<uint32_t>(static_cast<uint64_t>(product) >> kWordBits);
@@ -43,7 +43,7 @@ void ImulProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
 
 // The calculator supplies no high half for the 64-bit dividend, so the first
 // word is sign-extended into one, as CDQ would before the instruction.
-void IdivProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
+void KELVANE_CALL IdivProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
   int64_t dividend = static_cast<int32_t>(*first);
   int32_t divisor = static_cast<int32_t>(*second);
   *flags = kNoFlags;

@@ -27,7 +27,7 @@ uint32_t carryAndOverflowOf(bool carry, bool overflow) {
 
 }  // namespace
 
-void ShlProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
+void KELVANE_CALL ShlProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
   int count = maskedCountOf(*second);
   *flags = kNoFlags;
   if (count == 0) {
@@ -40,7 +40,7 @@ void ShlProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
   *flags = resultFlagsOf(result) | carryAndOverflowOf(carry, isNegative(result) != carry);
 }
 
-void ShrProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
+void KELVANE_CALL ShrProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
   int count = maskedCountOf(*second);
   *flags = kNoFlags;
   if (count == 0) {
@@ -54,7 +54,7 @@ void ShrProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
   *flags = resultFlagsOf(result) | carryAndOverflowOf(carry, isNegative(value));
 }
 
-void RolProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
+void KELVANE_CALL RolProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
   int count = maskedCountOf(*second);
   *flags = kNoFlags;
   if (count == 0) {
@@ -67,7 +67,7 @@ void RolProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
   *flags = carryAndOverflowOf(carry, isNegative(result) != carry);
 }
 
-void RorProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
+void KELVANE_CALL RorProcedure(uint32_t* first, uint32_t* second, uint32_t* flags) {
   int count = maskedCountOf(*second);
   *flags = kNoFlags;
   if (count == 0) {

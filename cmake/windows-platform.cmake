@@ -1,0 +1,32 @@
+# On Windows the system itself is the platform. The targets that platform/
+# builds on Linux stand here for the system's libraries, so the programs'
+# CMake files read the same on both systems.
+enable_language(RC)
+
+add_library(dlgplatform INTERFACE)
+# Only what the programs link against; the common controls are loaded by name
+# at run time, as on Linux.
+target_link_libraries(dlgplatform INTERFACE user32 gdi32 kernel32)
+
+# WinMain is the entry point, and the programs are windowed ones: no console
+# opens beside them.
+add_library(dlgplatform_winmain INTERFACE)
+target_link_libraries(dlgplatform_winmain INTERFACE dlgplatform)
+target_link_options(dlgplatform_winmain INTERFACE -mwindows)
+
+# dlg_add_resources(<target> <rcfile> [DEPENDS <files>...])
+# The same .rc script as on Linux, compiled by the toolchain's windres and
+# linked into <target>. The script's directory is searched for the headers
+# and pictures it names.
+function(dlg_add_resources target rcfile)
+  cmake_parse_arguments(PARSE_ARGV 2 ARG "" "" "DEPENDS")
+  get_filename_component(script ${rcfile} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  get_filename_component(script_dir ${script} DIRECTORY)
+  set(depends)
+  foreach(file ${ARG_DEPENDS})
+    get_filename_component(path ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND depends ${path})
+  endforeach()
+  set_source_files_properties(${script} PROPERTIES INCLUDE_DIRECTORIES ${script_dir} OBJECT_DEPENDS "${depends}")
+  target_sources(${target} PRIVATE ${script})
+endfunction()
