@@ -1,0 +1,20 @@
+// A small PNG writer for the Windows client's screenshots, which has no
+// image library to lean on: 8-bit RGB, no filtering, and the image data in
+// stored (uncompressed) deflate blocks, which every PNG reader takes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dlgclient {
+
+// The PNG file of an image given as rows of red, green and blue bytes, top
+// row first.
+std::vector<uint8_t> encodeRgbPng(int width, int height, const std::vector<uint8_t>& rgb);
+
+// Writes that file; false when the size does not match the pixels or the
+// file cannot be written.
+bool writeRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb);
+
+}  // namespace dlgclient
