@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool openbox wmctrl xclip x11-utils x11-apps x11-xserver-utils
   file lintian desktop-file-utils appstream
+  g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 wine64 zip
 )
 packages+=("$@")
 
