@@ -10,6 +10,7 @@
 
 #include "base/case_fold.h"
 #include "base/class_names.h"
+#include "client_rules.h"
 #include "desktop/desktop.h"
 #include "kernel/codepage.h"
 
@@ -26,22 +27,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPollIntervalMs = 10;
 // The longest text read back from a control.
 constexpr int kTextBufferSize = 64 * 1024 + 1;
-constexpr int kMessageBoxTextId = 0xFFFF;
-constexpr const char* kButtonClass = "Button";
-
-// The button types that have a check state for BM_GETCHECK to read.
-bool hasCheckState(const std::string& className, DWORD style) {
-  if (!equalsIgnoringCase(className, kButtonClass)) return false;
-  switch (style & BS_TYPEMASK) {
-    case BS_CHECKBOX:
-    case BS_AUTOCHECKBOX:
-    case BS_RADIOBUTTON:
-    case BS_3STATE:
-    case BS_AUTO3STATE:
-    case BS_AUTORADIOBUTTON: return true;
-  }
-  return false;
-}
 
 // The newest visible top-level window that `matches` accepts.
 template <typename Match>
@@ -62,13 +47,6 @@ bool retryUntil(int timeoutMs, Attempt attempt) {
     poll(nullptr, 0, kPollIntervalMs);
   }
 }
-
-std::string secondsOf(int timeoutMs) {
-  const int tenths = (timeoutMs + 50) / 100;
-  return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "") + " s";
-}
-
-std::string quoted(const std::string& caption) { return "\"" + caption + "\""; }
 
 }  // namespace
 

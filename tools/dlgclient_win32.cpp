@@ -21,6 +21,7 @@
 #include <set>
 #include <vector>
 
+#include "client_rules.h"
 #include "dlgclient.h"
 #include "png_writer.h"
 
@@ -31,21 +32,7 @@ namespace {
 constexpr DWORD kPollIntervalMs = 10;
 // The longest text read back from a control, in UTF-16 units.
 constexpr int kTextBufferSize = 64 * 1024 + 1;
-constexpr int kMessageBoxTextId = 0xFFFF;
 constexpr int kClassNameSize = 256;
-constexpr const char* kDialogClass = "#32770";
-constexpr const char* kTooltipClass = "tooltips_class32";
-
-bool equalsIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::string utf8Of(const wchar_t* text, int length) {
   if (length <= 0) return std::string();
@@ -64,13 +51,26 @@ std::wstring wideOf(const std::string& text) {
   return out;
 }
 
-// The caption and class of a window of any process: GetWindowTextW reads a
-// foreign window's caption without sending it anything, so a busy program
-// cannot stall the search.
-std::string captionOf(HWND hwnd) {
+// The caption of a window of any process: GetWindowTextW reads a foreign
+// window's caption without sending it anything, so a busy program cannot
+// stall the search.
+std::wstring wideCaptionOf(HWND hwnd) {
   std::vector<wchar_t> buffer(kTextBufferSize, L'\0');
   const int length = GetWindowTextW(hwnd, buffer.data(), kTextBufferSize);
-  return utf8Of(buffer.data(), length);
+  return std::wstring(buffer.data(), static_cast<size_t>(std::max(length, 0)));
+}
+
+std::string captionOf(HWND hwnd) {
+  const std::wstring caption = wideCaptionOf(hwnd);
+  return utf8Of(caption.data(), static_cast<int>(caption.size()));
+}
+
+// Captions compare as the system compares window names: whole, and without
+// regard to case.
+bool hasCaption(HWND hwnd, const std::wstring& wanted) {
+  const std::wstring caption = wideCaptionOf(hwnd);
+  return CompareStringOrdinal(caption.data(), static_cast<int>(caption.size()), wanted.data(),
+                              static_cast<int>(wanted.size()), TRUE) == CSTR_EQUAL;
 }
 
 std::string classOf(HWND hwnd) {
@@ -79,7 +79,7 @@ std::string classOf(HWND hwnd) {
   return utf8Of(buffer, length);
 }
 
-BOOL CALLBACK collectWindow(HWND hwnd, LPARAM list) {
+BOOL CALLBACK collectHandle(HWND hwnd, LPARAM list) {
   reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
   return TRUE;
 }
@@ -87,7 +87,7 @@ BOOL CALLBACK collectWindow(HWND hwnd, LPARAM list) {
 // The top-level windows, highest in the z order first.
 std::vector<HWND> topLevelWindows() {
   std::vector<HWND> list;
-  EnumWindows(collectWindow, reinterpret_cast<LPARAM>(&list));
+  EnumWindows(collectHandle, reinterpret_cast<LPARAM>(&list));
   return list;
 }
 
@@ -101,7 +101,7 @@ HWND firstVisible(Match matches) {
   return nullptr;
 }
 
-bool isDialogBox(HWND hwnd) { return equalsIgnoringCase(classOf(hwnd), kDialogClass); }
+bool isDialogBox(HWND hwnd) { return isClassName(classOf(hwnd), "#32770"); }
 
 // The visible dialog boxes of one thread, to tell a box that handling a
 // message brought up from those that were there before.
@@ -125,15 +125,6 @@ bool retryUntil(int timeoutMs, Attempt attempt) {
     Sleep(kPollIntervalMs);
   }
 }
-
-std::string secondsOf(int timeoutMs) {
-  const int tenths = (timeoutMs + 50) / 100;
-  std::string text = std::to_string(tenths / 10);
-  if (tenths % 10 != 0) text += '.' + std::to_string(tenths % 10);
-  return text + " s";
-}
-
-std::string quoted(const std::string& caption) { return "\"" + caption + "\""; }
 
 // The serial numbers of the sent messages whose handling the system has
 // reported. A report may come after its call has given up waiting (the call
@@ -202,7 +193,8 @@ std::vector<WindowInfo> Client::windows() {
 }
 
 bool Client::findWindow(const std::string& caption, HWND& hwnd) {
-  hwnd = firstVisible([&](HWND candidate) { return equalsIgnoringCase(captionOf(candidate), caption); });
+  const std::wstring wanted = wideOf(caption);
+  hwnd = firstVisible([&](HWND candidate) { return hasCaption(candidate, wanted); });
   if (hwnd == nullptr) return fail("no window with the caption " + quoted(caption));
   return true;
 }
@@ -222,6 +214,27 @@ bool Client::findControl(const std::string& caption, int id, HWND& control) {
   if (!findWindow(caption, window)) return false;
   control = GetDlgItem(window, id);
   if (control == nullptr) return fail("no control " + std::to_string(id) + " in the window " + quoted(caption));
+  return true;
+}
+
+bool Client::controls(const std::string& caption, std::vector<ControlInfo>& list) {
+  list.clear();
+  HWND window = nullptr;
+  if (!findWindow(caption, window)) return false;
+  std::vector<HWND> children;
+  EnumChildWindows(window, collectHandle, reinterpret_cast<LPARAM>(&children));
+  for (HWND child : children) {
+    const int id = GetDlgCtrlID(child) & 0xFFFF;
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(child, GWL_STYLE));
+    ControlInfo control{child, id, classOf(child), style, {}, {}};
+    if (!readText(child, control.text)) return false;
+    if (hasCheckState(control.className, style)) {
+      LRESULT state = 0;
+      if (!sendTo(child, BM_GETCHECK, 0, 0, state)) return false;
+      control.check = static_cast<int>(state);
+    }
+    list.push_back(std::move(control));
+  }
   return true;
 }
 
@@ -310,12 +323,13 @@ bool Client::waitForMessageBox(const std::optional<std::string>& ownerCaption, M
   if (ownerCaption && !findWindow(*ownerCaption, owner)) return false;
   // A box belongs to the caption when its owner window carries it; a box may
   // share its owner's caption, so the owner is told by its own.
+  const std::wstring wantedOwner = ownerCaption ? wideOf(*ownerCaption) : std::wstring();
   HWND found = nullptr;
   const bool shown = retryUntil(timeoutMs_, [&] {
     found = firstVisible([&](HWND hwnd) {
       HWND boxOwner = GetWindow(hwnd, GW_OWNER);
       if (boxOwner == nullptr || !isDialogBox(hwnd)) return false;
-      return !ownerCaption || equalsIgnoringCase(captionOf(boxOwner), *ownerCaption);
+      return !ownerCaption || hasCaption(boxOwner, wantedOwner);
     });
     return found != nullptr;
   });
@@ -411,7 +425,7 @@ bool Client::waitForTooltip(std::string& text) {
   // so a tip that goes again at once is waited out rather than reported empty.
   std::string raw;
   const bool shown = retryUntil(timeoutMs_, [&] {
-    HWND tip = firstVisible([](HWND hwnd) { return equalsIgnoringCase(classOf(hwnd), kTooltipClass); });
+    HWND tip = firstVisible([](HWND hwnd) { return isClassName(classOf(hwnd), "tooltips_class32"); });
     return tip != nullptr && readText(tip, raw) && !raw.empty();
   });
   if (!shown) return fail("timed out after " + secondsOf(timeoutMs_) + " waiting for a tooltip");

@@ -1,0 +1,51 @@
+// What the two implementations of the automation client share, so that
+// dlgclient.cpp (our desktop) and dlgclient_win32.cpp (Windows) read the
+// same controls and word their answers alike.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace dlgclient {
+
+// The static control of a message box that holds its text.
+constexpr int kMessageBoxTextId = 0xFFFF;
+
+// Class names are ASCII, and the system ignores their case.
+inline bool isClassName(const std::string& className, const char* wanted) {
+  size_t i = 0;
+  for (; i < className.size() && wanted[i] != '\0'; ++i) {
+    char c = className[i], w = wanted[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (w >= 'A' && w <= 'Z') w = static_cast<char>(w - 'A' + 'a');
+    if (c != w) return false;
+  }
+  return i == className.size() && wanted[i] == '\0';
+}
+
+// The button types that have a check state for BM_GETCHECK to read.
+inline bool hasCheckState(const std::string& className, DWORD style) {
+  if (!isClassName(className, "Button")) return false;
+  switch (style & BS_TYPEMASK) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_RADIOBUTTON:
+    case BS_3STATE:
+    case BS_AUTO3STATE:
+    case BS_AUTORADIOBUTTON: return true;
+  }
+  return false;
+}
+
+// A time limit as an error message gives it: "5 s", "0.3 s".
+inline std::string secondsOf(int timeoutMs) {
+  const int tenths = (timeoutMs + 50) / 100;
+  std::string text = std::to_string(tenths / 10);
+  if (tenths % 10 != 0) text += '.' + std::to_string(tenths % 10);
+  return text + " s";
+}
+
+inline std::string quoted(const std::string& caption) { return "\"" + caption + "\""; }
+
+}  // namespace dlgclient
