@@ -83,5 +83,9 @@ step click "$viewer" 1036
 step box --of "$viewer"
 step ok --of "$viewer"
 
+# A text beyond ASCII, there and back.
+step set "$viewer" 1033 "Perché caffè"
+step get "$viewer" 1033
+
 step close "$viewer"
 step close "$calculator"
