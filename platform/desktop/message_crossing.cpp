@@ -1,5 +1,8 @@
 #include "desktop/message_crossing.h"
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <strings.h>
 
 #include <algorithm>

@@ -2,6 +2,9 @@
 // class of the window it is for.
 #include "desktop/message_crossing.h"
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 namespace layer::desktop {

@@ -1,6 +1,9 @@
 // Messages to the built-in controls of another process: what would be read
 // there as a pointer is refused (and said so on standard error), what carries
 // text is copied, and what carries numbers crosses as before.
+#include <windows.h>
+#include <commctrl.h>
+
 #include <cstring>
 
 #include "desktop/desktop.h"
