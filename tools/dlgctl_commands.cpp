@@ -183,11 +183,7 @@ std::string synopsis(const CommandEntry& entry) {
   if (entry.owner == OwnerOption::Taken) text += " [--of CAPTION]";
   for (size_t i = 0; i < entry.params.size(); ++i) {
     const bool optional = i >= entry.params.size() - entry.optional;
-    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about
-    // a temporary string prefixed with a literal, in the Windows build.
-    text += optional ? " [" : " ";
-    text += nameOf(entry.params[i]);
-    if (optional) text += "]";
+    text += optional ? " [" + std::string(nameOf(entry.params[i])) + "]" : " " + std::string(nameOf(entry.params[i]));
   }
   return text;
 }
