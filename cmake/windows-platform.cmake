@@ -30,3 +30,17 @@ function(dlg_add_resources target rcfile)
   set_source_files_properties(${script} PROPERTIES INCLUDE_DIRECTORIES ${script_dir} OBJECT_DEPENDS "${depends}")
   target_sources(${target} PRIVATE ${script})
 endfunction()
+
+# dlg_describe_program(<target> <summary>): on Linux the text the program's
+# --help prints. A Windows program takes no arguments; the same words go
+# into its version resource, which the file's properties show: the summary
+# up to its first colon as the description, and the project's version.
+function(dlg_describe_program target summary)
+  string(REGEX REPLACE ":.*" "" description "${summary}")
+  string(REPLACE "\"" "\"\"" description "${description}")
+  set(DLG_PROGRAM_NAME ${target})
+  set(DLG_PROGRAM_DESCRIPTION "${description}")
+  set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/windows-version.rc.in ${generated} @ONLY)
+  target_sources(${target} PRIVATE ${generated})
+endfunction()
