@@ -6,6 +6,9 @@
 // switches after the shorter reshow delay; a button hides the tip until the
 // pointer leaves the tool; leaving every tool, or coming onto the tip itself,
 // hides it; and a shown tip goes by itself after the auto-pop delay.
+#include <windows.h>
+#include <windowsx.h>
+
 #include "comctl/tooltip.h"
 #include "user/window.h"
 

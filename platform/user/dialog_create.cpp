@@ -77,7 +77,7 @@ HWND createFromResource(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC pro
                         DWORD& templateStyle) {
   const ResourceEntry* entry = findResource(name, RT_DIALOG);
   if (entry == nullptr) {
-    SetLastError(ERROR_RESOURCE_NOT_FOUND);
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
   }
   DialogTemplate dialogTemplate;

@@ -120,7 +120,7 @@ HMENU WINAPI LoadMenuA(HINSTANCE, LPCSTR name) {
   const ResourceEntry* entry = findResource(name, RT_MENU);
   std::vector<MenuTemplateItem> items;
   if (entry == nullptr) {
-    SetLastError(ERROR_RESOURCE_NOT_FOUND);
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
   }
   if (!parseMenuTemplate(entry->data, entry->size, items)) {

@@ -6,6 +6,9 @@
 // back for the program's own loop). A chosen item is posted to the owner as
 // WM_COMMAND after the menu has closed, so the program sees it from its
 // own loop, as it would on the original.
+#include <windows.h>
+#include <windowsx.h>
+
 #include "user/menu_internal.h"
 #include "user/window.h"
 

@@ -1,6 +1,9 @@
 // Input routing and painting: hit testing, transparent children, capture,
 // disabled windows, double-clicks, focus messages, key translation, and
 // WM_PAINT order (parents before children).
+#include <windows.h>
+#include <windowsx.h>
+
 #include "core_fixture.h"
 #include "user/window.h"
 
