@@ -1,5 +1,8 @@
 # Runs clang-format in dry-run mode over every C and C++ source of the tree and
 # fails on the first file whose format differs from .clang-format.
+# Links are not followed: a link in a build directory (a Wine prefix's z:
+# drive is one to /) would take the search out of the tree.
+cmake_policy(SET CMP0009 NEW)
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
      ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.c)
 list(FILTER sources EXCLUDE REGEX "^(build[^/]*|\\.git)/")

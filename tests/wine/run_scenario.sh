@@ -30,15 +30,18 @@ finish() {
 trap finish EXIT
 
 # Runs "$@" (a dlgctl command line) through the dlgctl of the current run
-# and writes the command, what it printed, and a failure's status.
+# and writes the command, what it printed on standard output, and a
+# failure's status. Standard error goes to the run's own log: each system
+# words its own notices.
 run_step() {
-  printf '$ dlgctl'
-  printf ' %q' "$@"
-  printf '\n'
-  # Through a file, not a pipe: under Wine a command may be the one that
+  local command
+  command=$(printf '$ dlgctl'; printf ' %q' "$@")
+  printf '%s\n' "$command"
+  printf '%s\n' "$command" >>"$errors"
+  # Through files, not a pipe: under Wine a command may be the one that
   # starts the prefix's services, which keep a pipe open long after it ends.
   local status=0 output
-  "${dlgctl[@]}" "$@" >"$work/step.out" 2>&1 || status=$?
+  "${dlgctl[@]}" "$@" >"$work/step.out" 2>>"$errors" || status=$?
   output=$(<"$work/step.out")
   # A Windows console program ends its lines with "\r\n".
   output=${output//$'\r'/}
@@ -76,6 +79,7 @@ linux_run() {
   started+=("$calculator" "$viewer")
   dlgctl=("$linux_bin/dlgctl")
   transcript="$work/linux.txt"
+  errors="$work/linux-stderr.log"
   : >"$transcript"
   source "$here/scenario.sh"
   wait_for_exit "$calculator" "$viewer"
@@ -95,6 +99,7 @@ windows_run() {
   started+=("$calculator" "$viewer")
   dlgctl=("$WINE64" "$windows_bin/dlgctl.exe")
   transcript="$work/windows.txt"
+  errors="$work/windows-stderr.log"
   : >"$transcript"
   source "$here/scenario.sh"
   wait_for_exit "$calculator" "$viewer"
@@ -112,7 +117,8 @@ for system in linux windows; do
   fi
 done
 if [ "$failed_steps" -ne 0 ]; then
-  echo "run_scenario: $failed_steps step(s) failed (see the transcripts in $work)" >&2
+  echo "run_scenario: $failed_steps step(s) failed; what dlgctl said on each system:" >&2
+  cat "$work/linux-stderr.log" "$work/windows-stderr.log" >&2
   status=1
 fi
 [ "$status" -eq 0 ] && echo "run_scenario: both transcripts equal scenario.expected ($(grep -c '^\$ ' "$work/linux.txt") steps)"
