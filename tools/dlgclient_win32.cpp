@@ -408,14 +408,28 @@ bool Client::saveShot(const std::string& caption, const std::string& pngPath) {
 }
 
 // The pointer itself moves onto the middle of the control; the program sees
-// the move as it would see the user's.
+// the move as it would see the user's. On a screen shared by every program
+// another window may cover the control there, so its window is brought to
+// the top first, as a user would bring it.
 bool Client::hover(const std::string& caption, int id) {
   HWND control = nullptr;
   if (!findControl(caption, id, control)) return false;
   RECT area = {};
-  if (!GetWindowRect(control, &area) || !SetCursorPos((area.left + area.right) / 2, (area.top + area.bottom) / 2)) {
-    return fail("could not move the pointer onto control " + std::to_string(id));
+  if (!GetWindowRect(control, &area)) return fail("could not read the position of control " + std::to_string(id));
+  const POINT centre = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+  HWND top = GetAncestor(control, GA_ROOT);
+  auto uncovered = [&] {
+    HWND under = WindowFromPoint(centre);
+    return under != nullptr && GetAncestor(under, GA_ROOT) == top;
+  };
+  if (!uncovered()) {
+    SetForegroundWindow(top);
+    SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    if (!retryUntil(timeoutMs_, uncovered)) {
+      return fail("control " + std::to_string(id) + " stays covered by another window");
+    }
   }
+  if (!SetCursorPos(centre.x, centre.y)) return fail("could not move the pointer onto control " + std::to_string(id));
   return true;
 }
 
