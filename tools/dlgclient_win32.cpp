@@ -150,8 +150,9 @@ Client::Client(int timeoutMs) { setTimeout(timeoutMs); }
 
 void Client::setTimeout(int timeoutMs) { timeoutMs_ = timeoutMs; }
 
-// The desktop is the system's own, always there.
-bool Client::joinDesktop() { return true; }
+// The desktop is the system's own, always there, and a process that calls
+// on windows takes no place in it.
+bool Client::joinDesktop(Presence) { return true; }
 
 bool Client::fail(const std::string& message) {
   error_ = message;
@@ -190,6 +191,12 @@ std::vector<WindowInfo> Client::windows() {
                               IsWindowVisible(hwnd) != FALSE, GetWindow(hwnd, GW_OWNER)});
   }
   return list;
+}
+
+// Nothing to join on Windows: the same list.
+bool Client::listWindows(std::vector<WindowInfo>& list) {
+  list = windows();
+  return true;
 }
 
 bool Client::findWindow(const std::string& caption, HWND& hwnd) {
