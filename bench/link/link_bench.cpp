@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <windows.h>
@@ -37,6 +38,7 @@ constexpr int kEaxField = IDC_EAX;
 constexpr int kEaxBox = IDC_EAX_BOX;
 constexpr int kSendToPellix = IDC_SEND_TO_PELLIX;
 constexpr int kSendRequest = IDC_SEND_REQUEST;
+constexpr int kCloseSession = IDC_CLOSE_SESSION;
 constexpr int kArrivedField = IDC_ARRIVED;
 constexpr int kPeerEcho = 1;  // the desktop test peer's echo command
 constexpr LPARAM kLinkRequest = 33;
@@ -67,6 +69,9 @@ class Stage {
            client_.pressOk(std::string(kCalculator));
   }
 
+  // "Close Session Pellix": both sides unlinked, no box on either.
+  bool unlink() { return client_.click(kCalculator, kCloseSession); }
+
   void tearDown() {
     for (pid_t pid : running_) kill(-pid, SIGKILL);
     for (pid_t pid : running_) waitpid(pid, nullptr, 0);
@@ -91,6 +96,8 @@ class Stage {
     pid_t pid = fork();
     if (pid == 0) {
       setpgid(0, 0);
+      // A benchmark that is stopped early takes its programs with it.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (!setting.empty()) putenv(const_cast<char*>(setting.c_str()));
       execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
       _exit(127);
@@ -111,6 +118,13 @@ class Stage {
 Stage stage;
 bool stageReady = false;
 bool linked = false;
+
+// The benchmarks run in any order (interleaved repetitions): each one
+// links or unlinks the calculator first, as it needs, outside the timing.
+bool setLinked(bool wanted) {
+  if (linked != wanted) linked = wanted ? stage.link() : !stage.unlink();
+  return linked == wanted;
+}
 
 // This process's own sender window, standing in for the calculator's dialog.
 HWND createSenderWindow() {
@@ -136,10 +150,10 @@ void BM_BareRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_BareRoundTrip);
 
-// Runs before the link is made: unlinked, "Send to Pellix" does nothing.
+// Unlinked, "Send to Pellix" does nothing.
 void BM_IdleClick(benchmark::State& state) {
   if (!stageReady) return state.SkipWithError(stage.error().c_str());
-  if (linked) return state.SkipWithError("runs only before the link is made");
+  if (!setLinked(false)) return state.SkipWithError(("no unlink: " + stage.client().lastError()).c_str());
   for (auto _ : state) {
     if (!stage.client().click(kCalculator, kSendToPellix)) {
       state.SkipWithError(stage.client().lastError().c_str());
@@ -149,11 +163,11 @@ void BM_IdleClick(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleClick);
 
-// Runs before the calculator links: the viewer takes this process as its
+// With the calculator unlinked, the viewer takes this process as its
 // partner for the while, and is set free again at the end.
 void BM_ValueToViewer(benchmark::State& state) {
   if (!stageReady) return state.SkipWithError(stage.error().c_str());
-  if (linked) return state.SkipWithError("runs only before the calculator links");
+  if (!setLinked(false)) return state.SkipWithError(("no unlink: " + stage.client().lastError()).c_str());
   HWND viewer = nullptr;
   if (!stage.client().waitForWindow(kViewer, &viewer)) return state.SkipWithError("no viewer");
   HWND sender = createSenderWindow();
@@ -176,10 +190,7 @@ BENCHMARK(BM_ValueToViewer);
 
 void BM_ValueAcrossLink(benchmark::State& state) {
   if (!stageReady) return state.SkipWithError(stage.error().c_str());
-  if (!linked) {
-    linked = stage.link();
-    if (!linked) return state.SkipWithError(("no link: " + stage.client().lastError()).c_str());
-  }
+  if (!setLinked(true)) return state.SkipWithError(("no link: " + stage.client().lastError()).c_str());
   if (!stage.client().setText(kViewer, kArrivedField, "")) return state.SkipWithError("viewer gone");
   for (auto _ : state) {
     if (!stage.client().click(kCalculator, kSendToPellix)) {
