@@ -37,7 +37,8 @@ struct Context {
   GC gc = nullptr;
   ::Window helper = kNone;  // never mapped: owns the clipboard, receives its answers
   Atoms atoms;
-  XIM inputMethod = nullptr;
+  XIM inputMethod = nullptr;  // opened at the first key press
+  bool inputMethodTried = false;
   std::unique_ptr<Clipboard> clipboard;
   std::unordered_map<::Window, TopWindow> windows;
   Time lastInputTime = CurrentTime;  // for selection ownership and focus requests
@@ -57,6 +58,9 @@ void destroyTopWindow(Context& context, ::Window xid);
 void mapTopWindow(Context& context, ::Window xid, bool visible);
 void placeTopWindow(Context& context, ::Window xid, Rect rect);
 void setTopWindowIcon(Context& context, ::Window xid, const std::vector<IconImage>& images);
+// Gives every window that takes keys its input context, once the input
+// method is open; `focused` also gets the context's focus.
+void giveInputContexts(Context& context, ::Window focused);
 // Asks for the keyboard focus, now if the window is on screen, else once it is.
 void focusTopWindow(Context& context, TopWindow& top);
 // While a menu is open it holds the pointer, so that a click anywhere, also

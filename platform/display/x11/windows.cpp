@@ -89,6 +89,14 @@ TopWindow* Context::find(::Window xid) {
   return xid;
 }
 
+void giveInputContexts(Context& context, ::Window focused) {
+  for (auto& [xid, top] : context.windows) {
+    if (isPopup(top.role) || top.inputContext != nullptr) continue;
+    top.inputContext = makeInputContext(context, xid);
+    if (top.inputContext && xid == focused) XSetICFocus(top.inputContext);
+  }
+}
+
 void destroyTopWindow(Context& context, ::Window xid) {
   TopWindow* top = context.find(xid);
   if (top == nullptr) return;

@@ -95,7 +95,6 @@ class X11Display final : public Display {
     c.helper =
         XCreateWindow(connection, c.root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &attributes);
     c.clipboard = std::make_unique<Clipboard>(connection, c.atoms, c.helper);
-    c.inputMethod = openInputMethod(connection);
     c.dpi = chooseDpi(connection);
     // Holding a key sends presses only, as Windows' autorepeat does.
     XkbSetDetectableAutoRepeat(connection, kXTrue, nullptr);
@@ -177,11 +176,22 @@ class X11Display final : public Display {
     while (XPending(context_.connection) > 0) {
       XEvent event;
       XNextEvent(context_.connection, &event);
+      if (event.type == KeyPress && !context_.inputMethodTried) startInputMethod(event.xkey.window);
       // The input method may take key events for itself (composing).
       if (XFilterEvent(&event, kNone)) continue;
       dispatchEvent(context_, event);
     }
     XFlush(context_.connection);
+  }
+
+  // Opening the input method reads the locale's compose tables (about a
+  // millisecond and a half, and half a megabyte in a UTF-8 locale), which a
+  // program that is only looked at never needs: it is opened for the first
+  // key, in time to filter that key.
+  void startInputMethod(::Window focused) {
+    context_.inputMethodTried = true;
+    context_.inputMethod = openInputMethod(context_.connection);
+    if (context_.inputMethod) giveInputContexts(context_, focused);
   }
 
   void onWake() {
