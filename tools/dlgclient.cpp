@@ -27,6 +27,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPollIntervalMs = 10;
 // The longest text read back from a control.
 constexpr int kTextBufferSize = 64 * 1024 + 1;
+// Why a post, or the marker behind it, found no room.
+constexpr const char* kQueueFullReason = "the program's message queue is full";
 
 // The newest visible top-level window that `matches` accepts.
 template <typename Match>
@@ -194,7 +196,17 @@ bool Client::controls(const std::string& caption, std::vector<ControlInfo>& list
 // Posts one message, then the marker behind it: posted messages keep their
 // order, so the marker's answer means the message was handled.
 bool Client::postAndWait(HWND target, UINT msg, WPARAM wParam, const std::string& what) {
-  if (!desktop::postRemote(target, msg, wParam, 0)) return fail("could not post " + what + ": the window is gone");
+  desktop::RemoteOutcome posted = desktop::RemoteOutcome::NoWindow;
+  if (!desktop::postRemote(target, msg, wParam, 0, posted)) {
+    switch (posted) {
+      case desktop::RemoteOutcome::QueueFull: return fail("could not post " + what + ": " + kQueueFullReason);
+      case desktop::RemoteOutcome::NoAnswer: return failNoAnswer();
+      case desktop::RemoteOutcome::Refused: return fail("could not post " + what + ": the program refused it");
+      case desktop::RemoteOutcome::Delivered:
+      case desktop::RemoteOutcome::NoWindow: break;
+    }
+    return fail("could not post " + what + ": the window is gone");
+  }
   switch (desktop::waitUntilHandled(target, timeoutMs_)) {
     case desktop::MarkerOutcome::Handled:
     case desktop::MarkerOutcome::ModalShown:
@@ -203,6 +215,8 @@ bool Client::postAndWait(HWND target, UINT msg, WPARAM wParam, const std::string
     // arrives: handling what was posted destroyed it (WM_CLOSE, OK on a box),
     // which is the effect the script waits for.
     case desktop::MarkerOutcome::NoWindow: return true;
+    case desktop::MarkerOutcome::QueueFull:
+      return fail("posted " + what + ", but cannot tell when it is handled: " + kQueueFullReason);
     case desktop::MarkerOutcome::TimedOut: break;
   }
   return fail("timed out after " + secondsOf(timeoutMs_) + " waiting for " + what + " to be handled");

@@ -116,8 +116,10 @@ void setWaitLimit(int timeoutMs);
 
 // Posts a marker behind what this process posted to `target`'s process and
 // waits until that process dispatched it, or showed a dialog box (a message
-// box, or another modal loop) before it got there.
-enum class MarkerOutcome { Handled, ModalShown, ProcessEnded, TimedOut, NoWindow };
+// box, or another modal loop) before it got there. QueueFull: the marker
+// itself found no room in that process's queue, so nothing tells when what
+// went before it is handled.
+enum class MarkerOutcome { Handled, ModalShown, ProcessEnded, TimedOut, NoWindow, QueueFull };
 MarkerOutcome waitUntilHandled(HWND target, int timeoutMs);
 
 // findRemoteChild that tells "no such control" (true, child null) from a

@@ -169,9 +169,13 @@ class LocalService : public RequestServer {
   static void serveMarker(const ReplyTarget& replyTo) {
     DesktopState& state = desktopState();
     const uint32_t number = state.nextMarker++;
-    if (installedWindows == nullptr ||
-        installedWindows->post(nullptr, kMarkerMessage, number, kMarkerTag) != PostResult::Queued) {
-      state.endpoint.answer(replyTo, notDelivered());
+    const PostResult posted = installedWindows == nullptr
+                                  ? PostResult::NoWindow
+                                  : installedWindows->post(nullptr, kMarkerMessage, number, kMarkerTag);
+    if (posted != PostResult::Queued) {
+      // A full queue is told apart: the client must not take it for a
+      // window that handling its message destroyed.
+      state.endpoint.answer(replyTo, notDelivered(posted == PostResult::QueueFull ? kReplyQueueFull : 0));
       return;
     }
     state.pendingMarkers[number] = replyTo;

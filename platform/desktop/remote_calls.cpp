@@ -203,7 +203,9 @@ MarkerOutcome waitUntilHandled(HWND target, int timeoutMs) {
   Frame reply;
   switch (desktopState().endpoint.call(path, pid, std::move(request), reply, timeoutMs)) {
     case CallOutcome::Replied:
-      if ((reply.flags & kReplyNotDelivered) != 0) return MarkerOutcome::NoWindow;
+      if ((reply.flags & kReplyNotDelivered) != 0) {
+        return (reply.flags & kReplyQueueFull) != 0 ? MarkerOutcome::QueueFull : MarkerOutcome::NoWindow;
+      }
       return (reply.flags & kReplyModalShown) != 0 ? MarkerOutcome::ModalShown : MarkerOutcome::Handled;
     case CallOutcome::PeerGone: return MarkerOutcome::ProcessEnded;
     case CallOutcome::TimedOut: return MarkerOutcome::TimedOut;

@@ -26,7 +26,21 @@ UINT deskTest = 0;
 LPARAM remembered = 0;
 HWND edit = nullptr;
 
-LRESULT answerDeskTest(WPARAM command, LPARAM value) {
+// See kFillQueue.
+LRESULT fillQueueAndCall(HWND self, LPARAM value) {
+  const auto packed = static_cast<unsigned long long>(value);
+  HWND partner = reinterpret_cast<HWND>(static_cast<UINT_PTR>(packed & 0xFFFFFFFFu));
+  const unsigned freePlaces = static_cast<unsigned>(packed >> 32);
+  while (PostMessageA(self, WM_NULL, 0, 0)) {}
+  if (GetLastError() != ERROR_NOT_ENOUGH_QUOTA) return -1;
+  MSG taken;
+  for (unsigned i = 0; i < freePlaces; ++i) {
+    if (!PeekMessageA(&taken, self, 0, 0, PM_REMOVE)) return -1;
+  }
+  return SendMessageA(partner, deskTest, kEcho, 0);
+}
+
+LRESULT answerDeskTest(HWND self, WPARAM command, LPARAM value) {
   switch (command) {
     case kEcho: return value + 1;
     case kCallBack: return SendMessageA(reinterpret_cast<HWND>(value), deskTest, kEcho, 41) + 100;
@@ -37,12 +51,13 @@ LRESULT answerDeskTest(WPARAM command, LPARAM value) {
     case kQuit: PostQuitMessage(0); return 0;
     case kInSend: return InSendMessage();
     case kBusy: Sleep(static_cast<DWORD>(value)); return 0;
+    case kFillQueue: return fillQueueAndCall(self, value);
   }
   return -1;
 }
 
 LRESULT CALLBACK peerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == deskTest && deskTest != 0) return answerDeskTest(wParam, lParam);
+  if (msg == deskTest && deskTest != 0) return answerDeskTest(hwnd, wParam, lParam);
   switch (msg) {
     case WM_COMMAND:
       if (LOWORD(wParam) == kPeerBoxButtonId && HIWORD(wParam) == BN_CLICKED) {

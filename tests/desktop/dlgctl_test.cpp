@@ -283,6 +283,78 @@ TEST_F(DlgctlTest, FailuresExitNonZeroWithOneLine) {
   }
 }
 
+// The window of this process that the peer calls once its queue is full:
+// it runs dlgctl then, while the peer takes in posts but dispatches none.
+struct FullQueueProbe {
+  static constexpr LRESULT kProbeRan = 1;
+  static inline std::vector<std::string> args;
+  static inline Outcome outcome;
+
+  static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == RegisterWindowMessageA("desk_test")) {
+      outcome = dlgctl(args);
+      return kProbeRan;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+  }
+};
+
+// A post that finds the queue full fails; so does one whose marker, the
+// post behind it that tells when it was handled, finds no room: a success
+// that nothing confirmed would be a guess.
+TEST_F(DlgctlTest, PostsToAFullQueueFailAndSayWhy) {
+  const std::string check = std::to_string(kPeerCheckId);
+  struct Case {
+    std::vector<std::string> args;
+    unsigned freePlaces;
+    const char* says;
+  } cases[] = {
+      {{"click", caption_, check}, 0, "could not post the click on 101: the program's message queue is full"},
+      {{"click", caption_, check},
+       1,
+       "posted the click on 101, but cannot tell when it is handled: the program's message queue is full"},
+      {{"command", caption_, "999"}, 0, "could not post command 999: the program's message queue is full"},
+      {{"command", caption_, "999"},
+       1,
+       "posted command 999, but cannot tell when it is handled: the program's message queue is full"},
+      {{"close", caption_}, 0, "could not post WM_CLOSE: the program's message queue is full"},
+      // Last: this WM_CLOSE is queued, and ends the peer once it is handled.
+      {{"close", caption_},
+       1,
+       "posted WM_CLOSE, but cannot tell when it is handled: the program's message queue is full"},
+  };
+  WNDCLASSA probeClass = {};
+  probeClass.lpfnWndProc = FullQueueProbe::proc;
+  probeClass.lpszClassName = "FullQueueProbe";
+  ASSERT_NE(RegisterClassA(&probeClass), 0);
+  HWND probe =
+      CreateWindowExA(0, "FullQueueProbe", "probe", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(probe, nullptr);
+  HWND peer = nullptr;
+  ASSERT_TRUE(client.waitForWindow(caption_, &peer)) << client.lastError();
+  const auto probeValue = static_cast<unsigned>(reinterpret_cast<uintptr_t>(probe));
+  for (const Case& c : cases) {
+    const std::string what = c.args[0] + " with " + std::to_string(c.freePlaces) + " free";
+    FullQueueProbe::args = c.args;
+    FullQueueProbe::args.insert(FullQueueProbe::args.begin(), {"-t", "2"});
+    FullQueueProbe::outcome = Outcome{};
+    // The peer passes on the probe's answer; -1 when it could not fill its queue.
+    ASSERT_EQ(SendMessageA(peer, RegisterWindowMessageA("desk_test"), kFillQueue,
+                           static_cast<LPARAM>(fillQueueValue(probeValue, c.freePlaces))),
+              FullQueueProbe::kProbeRan)
+        << what;
+    const Outcome& outcome = FullQueueProbe::outcome;
+    EXPECT_EQ(outcome.status, 1) << what;
+    EXPECT_EQ(outcome.err, std::string("dlgctl: ") + c.says + "\n") << what;
+    EXPECT_EQ(outcome.out, "") << what;
+  }
+  // The last close did get into the queue, though nothing could confirm it.
+  int status = 0;
+  ASSERT_TRUE(waitForExit(peer_, 5000, status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kPeerClosedStatus) << status;
+  DestroyWindow(probe);
+}
+
 // Every way of writing an id reaches the same control; leading zeros are
 // decimal, and -1 is the 65535 of controls without an id of their own.
 TEST_F(DlgctlTest, IdsAreDecimalOrHexadecimal) {

@@ -13,7 +13,17 @@ enum PeerCommand {
   kQuit = 7,
   kInSend = 8,
   kBusy = 9,  // does not answer anything for lParam milliseconds
+  // Fills its own posted queue until it is refused, takes the high half of
+  // lParam's messages out again, then sends kEcho to the window in its low
+  // half and returns only once that is answered: meanwhile it takes in what
+  // others post but dispatches none of it, so its queue stays as full.
+  kFillQueue = 10,
 };
+
+// lParam of kFillQueue: the window to call, and how many places to leave free.
+inline long long fillQueueValue(unsigned window, unsigned freePlaces) {
+  return static_cast<long long>(static_cast<unsigned long long>(freePlaces) << 32 | window);
+}
 
 constexpr int kPeerEditId = 100;
 constexpr int kPeerCheckId = 101;
