@@ -290,7 +290,10 @@ bool Client::saveShot(const std::string& caption, const std::string& pngPath) {
   std::string path = pngPath;
   char cwd[PATH_MAX];
   if (path[0] != '/' && getcwd(cwd, sizeof cwd) != nullptr) path = std::string(cwd) + "/" + path;
-  if (!desktop::saveRemoteWindowPng(window, path)) return fail("could not save " + quoted(caption) + " to " + path);
+  std::string problem;
+  if (!desktop::saveRemoteWindowPng(window, path, &problem)) {
+    return fail("could not save " + quoted(caption) + " to " + path + ": " + problem);
+  }
   return true;
 }
 

@@ -37,43 +37,44 @@ struct ShotCase {
   std::function<fs::path(const fs::path& target, const fs::path& other)> prepare;
   bool saved;
   const char* otherAfter;  // what `other` holds afterwards; null: it must not exist
+  const char* refusedAs;   // when not saved: what dlgctl's error line says lies at the path
 };
 
 TEST_F(ShotTest, OnlyRegularFilesAreWrittenAndLinksAreReplacedNotFollowed) {
   const ShotCase cases[] = {
-      {"new name", [](const fs::path& t, const fs::path&) { return t; }, true, nullptr},
+      {"new name", [](const fs::path& t, const fs::path&) { return t; }, true, nullptr, nullptr},
       {"existing file",
        [](const fs::path& t, const fs::path&) {
          std::ofstream(t) << "old";
          return t;
        },
-       true, nullptr},
+       true, nullptr, nullptr},
       {"link to a file",
        [](const fs::path& t, const fs::path& o) {
          std::ofstream(o) << kKeptText;
          fs::create_symlink(o, t);
          return t;
        },
-       true, kKeptText},
+       true, kKeptText, nullptr},
       {"dangling link",
        [](const fs::path& t, const fs::path& o) {
          fs::create_symlink(o, t);
          return t;
        },
-       true, nullptr},
+       true, nullptr, nullptr},
       {"FIFO",
        [](const fs::path& t, const fs::path&) {
          mkfifo(t.c_str(), 0600);
          return t;
        },
-       false, nullptr},
+       false, nullptr, "a FIFO"},
       {"directory",
        [](const fs::path& t, const fs::path&) {
          fs::create_directory(t);
          return t;
        },
-       false, nullptr},
-      {"device", [](const fs::path&, const fs::path&) { return fs::path("/dev/null"); }, false, nullptr},
+       false, nullptr, "a directory"},
+      {"device", [](const fs::path&, const fs::path&) { return fs::path("/dev/null"); }, false, nullptr, "a device"},
   };
   const pid_t calculator = startCalculator();
   char pattern[] = "/tmp/dlgshots-XXXXXX";
@@ -92,6 +93,10 @@ TEST_F(ShotTest, OnlyRegularFilesAreWrittenAndLinksAreReplacedNotFollowed) {
       EXPECT_TRUE(isPng(path)) << c.name;
     } else {
       EXPECT_EQ(fs::symlink_status(path).type(), typeBefore) << c.name << ": what was there was touched";
+      // The one line names the file and why the program refused it.
+      EXPECT_EQ(run.err, "dlgctl: could not save \"" + std::string(kCalculator) + "\" to " + path.string() + ": " +
+                             path.string() + " is " + c.refusedAs + ", not a regular file\n")
+          << c.name;
     }
     if (c.otherAfter != nullptr) {
       EXPECT_TRUE(contentOf(other) == c.otherAfter) << c.name << ": the link was followed";
