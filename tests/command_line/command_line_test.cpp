@@ -3,18 +3,15 @@
 // DISPLAY, a desktop directory that cannot be made, and still the answer.
 // Anything else on the command line is refused with status 2 and a message
 // that names it, and no window ever opens.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "child_run.h"
 
 namespace {
 
@@ -32,54 +29,13 @@ std::string binDirectory() { return std::filesystem::read_symlink("/proc/self/ex
 // Runs bin/<program> with `args` in a bare environment, reading both
 // streams; a program that does not end in time is killed and reported.
 Outcome runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& desktop) {
-  int out[2], err[2];
-  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
-  const std::string path = binDirectory() + "/" + program;
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    dup2(err[1], STDERR_FILENO);
-    std::vector<char*> argv{const_cast<char*>(path.c_str())};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    // No display anywhere, and a desktop that the program could not make.
-    const std::string desktopSetting = "DLG_DESKTOP=" + desktop;
-    char* env[] = {const_cast<char*>(desktopSetting.c_str()), const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
-    execve(path.c_str(), argv.data(), env);
-    _exit(127);
-  }
-  close(out[1]);
-  close(err[1]);
-  Outcome outcome;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
-  pollfd fds[] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  std::string* sinks[] = {&outcome.out, &outcome.err};
-  int open = 2;
-  while (open > 0) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || poll(fds, 2, static_cast<int>(left.count())) <= 0) break;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[4096];
-      ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-      if (got > 0) {
-        sinks[i]->append(buffer, static_cast<size_t>(got));
-      } else {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      }
-    }
-  }
-  for (const pollfd& fd : fds) {
-    if (fd.fd >= 0) close(fd.fd);
-  }
-  if (open > 0) kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  outcome.ended = open == 0 && WIFEXITED(status);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
+  test_support::ChildInput input;
+  // No display anywhere, and a desktop that the program could not make.
+  input.environment = test_support::Environment::Bare;
+  input.env = {"DLG_DESKTOP=" + desktop, "PATH=/usr/bin:/bin"};
+  input.watchdogMs = kAnswerTimeoutMs;
+  const test_support::ChildRun run = test_support::runChild(binDirectory() + "/" + program, args, input);
+  return Outcome{!run.hung && run.status >= 0, run.status, run.out, run.err};
 }
 
 struct Case {

@@ -1,10 +1,8 @@
 // dlgctl itself, run as a command against the test peer and the calculator:
 // what a script sees (standard output, one error line, the exit status).
-#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 
 #include <windows.h>
 
+#include "child_run.h"
 #include "harness.h"
 #include "program_ids.h"
 #include "peer_commands.h"
@@ -25,27 +24,9 @@ namespace {
 
 using namespace desktop_test;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string readAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, n);
-  close(fd);
-  return text;
-}
-
+using Outcome = test_support::ChildRun;
 // What a run of dlgctl gets besides its arguments.
-struct Input {
-  std::string stdinText;         // all of standard input (then end of file)
-  std::vector<std::string> env;  // "NAME=value" set on top of this process's own
-  std::string directory;         // where it runs; empty: where the test runs
-};
+using Input = test_support::ChildInput;
 
 Input withStdin(const std::string& text) {
   Input input;
@@ -67,49 +48,7 @@ Input inDirectory(const std::string& directory) {
 
 // Runs bin/dlgctl with `args` on this case's desktop (inherited environment).
 Outcome dlgctl(const std::vector<std::string>& args, const Input& input = {}) {
-  std::string path = harness::binaryDirectory() + "/dlgctl";
-  std::vector<std::string> words{path};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  int in[2], out[2], err[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    dup2(err[1], STDERR_FILENO);
-    if (!input.directory.empty() && chdir(input.directory.c_str()) != 0) _exit(126);
-    for (const auto& setting : input.env) {
-      const size_t equals = setting.find('=');
-      setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
-    }
-    execv(path.c_str(), argv.data());
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  // Small inputs and outputs: each fits into its pipe, so writing all of
-  // the one and then reading the others one after the other cannot block.
-  // A dlgctl that ended without reading its input must not take this
-  // process down with SIGPIPE.
-  struct sigaction ignore = {}, before = {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, &before);
-  const ssize_t written = write(in[1], input.stdinText.data(), input.stdinText.size());
-  const bool refused = written < 0 && errno != EPIPE;
-  sigaction(SIGPIPE, &before, nullptr);
-  close(in[1]);
-  if (refused) ADD_FAILURE() << "could not write dlgctl's standard input";
-  Outcome outcome;
-  outcome.out = readAll(out[0]);
-  outcome.err = readAll(err[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
+  return test_support::runChild(harness::binaryDirectory() + "/dlgctl", args, input);
 }
 
 // A desktop directory that cannot be used: what a command line that needs

@@ -163,56 +163,9 @@ std::string HardeningTest::endpointOf(HWND window) const {
 }
 
 DlgctlRun HardeningTest::dlgctl(const std::vector<std::string>& args, int watchdogMs) {
-  DlgctlRun run;
-  std::string path = harness::binaryDirectory() + "/dlgctl";
-  std::vector<std::string> words{path};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  int out[2], err[2];
-  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return run;
-  const auto start = Clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    dup2(err[1], STDERR_FILENO);
-    execv(path.c_str(), argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  close(err[1]);
-  pollfd pipes[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  std::string* texts[2] = {&run.out, &run.err};
-  int open = 2;
-  while (open > 0) {
-    const int left = watchdogMs - msSince(start);
-    if (left <= 0 || poll(pipes, 2, left) <= 0) {
-      run.hung = true;
-      kill(pid, SIGKILL);
-      break;
-    }
-    for (int i = 0; i < 2; ++i) {
-      if (pipes[i].fd < 0 || pipes[i].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(pipes[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        texts[i]->append(buffer, static_cast<size_t>(n));
-      } else {
-        close(pipes[i].fd);
-        pipes[i].fd = -1;
-        --open;
-      }
-    }
-  }
-  for (const pollfd& p : pipes) {
-    if (p.fd >= 0) close(p.fd);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.elapsedMs = msSince(start);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  test_support::ChildInput input;
+  input.watchdogMs = watchdogMs;
+  return test_support::runChild(harness::binaryDirectory() + "/dlgctl", args, input);
 }
 
 void HardeningTest::expectAliveAndAnswering(pid_t pid, const std::string& caption, int id) {

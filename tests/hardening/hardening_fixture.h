@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "child_run.h"
 #include "desktop/frame.h"
 #include "harness.h"
-#include "program_ids.h"
 #include "program_ids.h"
 
 namespace hardening_test {
@@ -20,13 +20,7 @@ constexpr const char* kCalculator = "Tarvok 2.1";
 constexpr const char* kViewer = "Pellix by Kestrum";
 
 // What one run of dlgctl gave. `hung` is set when it had to be killed.
-struct DlgctlRun {
-  int status = -1;
-  bool hung = false;
-  int elapsedMs = 0;
-  std::string out;
-  std::string err;
-};
+using DlgctlRun = test_support::ChildRun;
 
 // A connection to an endpoint that speaks frames directly, bypassing every
 // check the layer makes on its own side.
