@@ -16,11 +16,13 @@ constexpr UINT kMaximumPeriodMs = 0x7FFFFFFF;
 // Ids for timers without a window start here, far from what programs pick.
 constexpr UINT_PTR kFirstThreadTimerId = 0x7F00;
 
+constexpr uint64_t kNanosecondsPerMillisecond = 1000000;
+
 struct Timer {
   HWND hwnd;
   UINT_PTR id;
   UINT period;
-  uint64_t due;
+  uint64_t due;  // in nanoseconds, see nowNanoseconds
   TIMERPROC proc;
 };
 
@@ -45,27 +47,37 @@ UINT_PTR freeThreadTimerId() {
 // How far tests have moved the clock on.
 uint64_t clockAdvance = 0;
 
-}  // namespace
-
-uint64_t nowMilliseconds() {
+// Due times are kept to the clock's own nanosecond: counted in whole
+// milliseconds, a timer set late in one millisecond would fall due up to a
+// millisecond before its period had passed.
+uint64_t nowNanoseconds() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u + clockAdvance;
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec) +
+         clockAdvance * kNanosecondsPerMillisecond;
 }
+
+uint64_t dueAfter(UINT period) { return nowNanoseconds() + period * kNanosecondsPerMillisecond; }
+
+}  // namespace
+
+uint64_t nowMilliseconds() { return nowNanoseconds() / kNanosecondsPerMillisecond; }
 
 void advanceTimerClockForTesting(uint64_t milliseconds) { clockAdvance += milliseconds; }
 
 int millisecondsToNextTimer() {
   if (timers().empty()) return -1;
-  uint64_t now = nowMilliseconds();
+  uint64_t now = nowNanoseconds();
   uint64_t soonest = std::numeric_limits<uint64_t>::max();
   for (const Timer& t : timers()) soonest = std::min(soonest, t.due);
   if (soonest <= now) return 0;
-  return static_cast<int>(std::min<uint64_t>(soonest - now, std::numeric_limits<int>::max()));
+  // Rounded up, so the queue does not wake just before the due time.
+  const uint64_t wait = (soonest - now + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond;
+  return static_cast<int>(std::min<uint64_t>(wait, std::numeric_limits<int>::max()));
 }
 
 bool takeDueTimer(HWND filter, bool remove, MSG& msg) {
-  uint64_t now = nowMilliseconds();
+  uint64_t now = nowNanoseconds();
   Timer* chosen = nullptr;
   for (Timer& t : timers()) {
     if (t.due > now) continue;
@@ -74,7 +86,7 @@ bool takeDueTimer(HWND filter, bool remove, MSG& msg) {
   }
   if (chosen == nullptr) return false;
   msg = MSG{chosen->hwnd, WM_TIMER, chosen->id, reinterpret_cast<LPARAM>(chosen->proc), 0, {0, 0}};
-  if (remove) chosen->due = now + chosen->period;
+  if (remove) chosen->due = dueAfter(chosen->period);
   return true;
 }
 
@@ -92,7 +104,7 @@ UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR id, UINT period, TIMERPROC proc) {
     return 0;
   }
   period = std::clamp(period, kMinimumPeriodMs, kMaximumPeriodMs);
-  uint64_t due = nowMilliseconds() + period;
+  uint64_t due = dueAfter(period);
   if (hwnd == nullptr) {
     // Without a window the id names an existing timer to reset, else a new one.
     if (id == 0 || findTimer(nullptr, id) == nullptr) id = freeThreadTimerId();

@@ -2,6 +2,8 @@
 // timers, hooks, and a blocked GetMessage that sleeps instead of spinning.
 #include <sys/resource.h>
 
+#include <chrono>
+
 #include "core_fixture.h"
 
 namespace core_test {
@@ -113,6 +115,25 @@ TEST_F(QueueTest, BlockedGetMessageSleepsUntilTheTimerIsDue) {
   EXPECT_GE(waited + 5, kPeriodMs);
   // A spinning loop would burn nearly the whole wait; sleeping costs almost nothing.
   EXPECT_LT(cpuUsed, 0.05) << "cpu " << cpuUsed << " s over " << waited << " ms";
+}
+
+// A timer never comes before its period has passed, also to a loop that
+// keeps peeking and when it was set late in a millisecond; a few rounds make
+// such a start all but certain.
+TEST_F(QueueTest, ATimerNeverFallsDueBeforeItsPeriod) {
+  HWND hwnd = makeTopLevel();
+  drain();
+  constexpr UINT kPeriodMs = 10;
+  constexpr int kRounds = 20;
+  for (int round = 0; round < kRounds; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(SetTimer(hwnd, 7, kPeriodMs, nullptr), 7u);
+    MSG msg;
+    while (!PeekMessageA(&msg, hwnd, WM_TIMER, WM_TIMER, PM_REMOVE)) {}
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(kPeriodMs)) << "round " << round;
+  }
+  KillTimer(hwnd, 7);
 }
 
 TEST_F(QueueTest, TimersRepeatCallTheirProcedureAndStopWhenKilled) {
