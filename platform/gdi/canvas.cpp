@@ -4,9 +4,8 @@
 #include "gdi/canvas.h"
 
 #include "gdi/font.h"
+#include "gdi/gamma.h"
 
-#include <array>
-#include <cmath>
 #include <utility>
 
 namespace layer {
@@ -14,31 +13,9 @@ namespace layer {
 namespace {
 
 constexpr Color kInvertMask = 0xFFFFFF;
-// Coverage is blended in a light gamma: full linear-light blending (2.2)
-// thins dark text on the light classic greys at dialog sizes, plain sRGB
-// blending (1.0) makes edges a little heavy; 1.25 keeps the stems firm.
-constexpr double kBlendGamma = 1.25;
-constexpr int kLinearLevels = 4096;
-
-struct GammaTables {
-  std::array<uint16_t, 256> toLinear{};
-  std::array<uint8_t, kLinearLevels> fromLinear{};
-  GammaTables() {
-    for (int i = 0; i < 256; ++i)
-      toLinear[i] = static_cast<uint16_t>(std::lround(std::pow(i / 255.0, kBlendGamma) * (kLinearLevels - 1)));
-    for (int i = 0; i < kLinearLevels; ++i)
-      fromLinear[i] =
-          static_cast<uint8_t>(std::lround(std::pow(i / double(kLinearLevels - 1), 1.0 / kBlendGamma) * 255));
-  }
-};
-
-const GammaTables& gamma() {
-  static const GammaTables tables;
-  return tables;
-}
 
 unsigned blendChannel(unsigned under, unsigned over, unsigned coverage) {
-  const GammaTables& g = gamma();
+  const GammaTables& g = kBlendGammaTables;
   const unsigned a = g.toLinear[under], b = g.toLinear[over];
   return g.fromLinear[(a * (255 - coverage) + b * coverage + 127) / 255];
 }

@@ -1,7 +1,10 @@
 #include "gdi/canvas.h"
+#include "gdi/gamma.h"
 #include "gdi_test_util.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace layer;
 using gditest::countInk;
@@ -88,4 +91,17 @@ TEST(Canvas, BlendPixelByCoverage) {
   EXPECT_GT(redOf(s.pixel(1, 0)), 100u);
   EXPECT_LT(redOf(s.pixel(1, 0)), 255u);
   EXPECT_EQ(s.pixel(2, 0), 0xFFFFFFu);
+}
+
+// The blending tables are computed while compiling; every entry must be
+// what the maths library's pow gives, or text would change its pixels.
+TEST(BlendGamma, TablesMatchThePowerFunction) {
+  const double gamma = double(kBlendGammaNumerator) / kBlendGammaDenominator;
+  for (int i = 0; i < 256; ++i) {
+    EXPECT_EQ(kBlendGammaTables.toLinear[i], std::lround(std::pow(i / 255.0, gamma) * (kLinearLevels - 1))) << i;
+  }
+  for (int i = 0; i < kLinearLevels; ++i) {
+    EXPECT_EQ(kBlendGammaTables.fromLinear[i], std::lround(std::pow(i / double(kLinearLevels - 1), 1 / gamma) * 255))
+        << i;
+  }
 }
