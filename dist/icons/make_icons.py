@@ -25,17 +25,14 @@ ICON_SIZE = 32
 SIZES = [16, 24, 32, 48, 64, 128, 256]
 NAMES = {"tarvok": "org.dlgtools.tarvok", "pellix": "org.dlgtools.pellix"}
 
-# The 16 standard colours, in their usual palette order, as in tarvok.ico.
-PALETTE = [
-    (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128), (0, 128, 128),
-    (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0), (0, 0, 255),
-    (255, 0, 255), (0, 255, 255), (255, 255, 255),
-]
+# Indexes into the 16 standard colours, which the viewer's icon takes from
+# the calculator's icon file, so both are drawn from the same palette.
 BLACK, DARK_GREEN, NAVY, LIGHT_GREY, DARK_GREY, GREEN, YELLOW, WHITE = 0, 2, 4, 7, 8, 10, 11, 15
 
 
 def read_ico(path):
-    """The first image of a 4-bit .ico as rows of (r, g, b, a), top row first."""
+    """The first image of a 4-bit .ico as rows of (r, g, b, a), top row first,
+    and its palette."""
     with open(path, "rb") as source:
         data = source.read()
     _, kind, count = struct.unpack_from("<HHH", data, 0)
@@ -61,7 +58,7 @@ def read_ico(path):
             transparent = data[and_at + y * and_stride + x // 8] >> (7 - x % 8) & 1
             row.append(palette[index] + ((0,) if transparent else (255,)))
         rows.append(row)
-    return rows
+    return rows, palette
 
 
 # Two hexadecimal digits in a 3 x 5 font, for the viewer's display.
@@ -72,7 +69,7 @@ MINI_DIGITS = {
 VIEWER_BITS = "10100101"  # 0xA5, shown as the digits "A5"
 
 
-def draw_viewer_icon():
+def draw_viewer_icon(palette):
     pixels = [[None] * ICON_SIZE for _ in range(ICON_SIZE)]
 
     def fill(left, top, right, bottom, colour):
@@ -107,7 +104,7 @@ def draw_viewer_icon():
             for column, mark in enumerate(line):
                 if mark == "#":
                     pixels[20 + row][left + column] = GREEN
-    return [[(0, 0, 0, 0) if p is None else PALETTE[p] + (255,) for p in row] for row in pixels]
+    return [[(0, 0, 0, 0) if p is None else palette[p] + (255,) for p in row] for row in pixels]
 
 
 def resample(rows, size):
@@ -163,7 +160,8 @@ def png_bytes(rows):
 
 
 def main():
-    pictures = {"tarvok": read_ico(TARVOK_ICO), "pellix": draw_viewer_icon()}
+    calculator, palette = read_ico(TARVOK_ICO)
+    pictures = {"tarvok": calculator, "pellix": draw_viewer_icon(palette)}
     for program, picture in pictures.items():
         for size in SIZES:
             folder = os.path.join(HERE, "hicolor", "%dx%d" % (size, size), "apps")

@@ -129,21 +129,27 @@ struct MotifHints {
 };
 constexpr int kMotifHintsLength = 5;
 
+// What each control the styles may allow adds: the function, and the
+// button or handle that offers it.
+struct FrameControlHint {
+  bool FrameControls::*allowed;
+  unsigned long function;
+  unsigned long decoration;
+};
+constexpr FrameControlHint kFrameControlHints[] = {
+    {&FrameControls::minimize, kMotifFunctionMinimize, kMotifDecorationMinimize},
+    {&FrameControls::maximize, kMotifFunctionMaximize, kMotifDecorationMaximize},
+    {&FrameControls::resize, kMotifFunctionResize, kMotifDecorationResizeHandle},
+};
+
 }  // namespace
 
 void setFrameControls(::Display* connection, ::Window window, const Atoms& atoms, const FrameControls& frame) {
   MotifHints hints;
-  if (frame.minimize) {
-    hints.functions |= kMotifFunctionMinimize;
-    hints.decorations |= kMotifDecorationMinimize;
-  }
-  if (frame.maximize) {
-    hints.functions |= kMotifFunctionMaximize;
-    hints.decorations |= kMotifDecorationMaximize;
-  }
-  if (frame.resize) {
-    hints.functions |= kMotifFunctionResize;
-    hints.decorations |= kMotifDecorationResizeHandle;
+  for (const FrameControlHint& control : kFrameControlHints) {
+    if (!(frame.*control.allowed)) continue;
+    hints.functions |= control.function;
+    hints.decorations |= control.decoration;
   }
   static_assert(sizeof(MotifHints) == kMotifHintsLength * sizeof(unsigned long));
   replaceProperty(connection, window, atoms.motifWmHints, atoms.motifWmHints, kFormat32, &hints, kMotifHintsLength);
