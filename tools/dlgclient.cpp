@@ -39,6 +39,10 @@ const desktop::TopLevelEntry* newest(const std::vector<desktop::TopLevelEntry>& 
   return nullptr;
 }
 
+std::string noControlMessage(const std::string& caption, int id) {
+  return "no control " + std::to_string(id) + " in the window " + quoted(caption);
+}
+
 // Calls `attempt` until it succeeds or the time is up.
 template <typename Attempt>
 bool retryUntil(int timeoutMs, Attempt attempt) {
@@ -140,14 +144,20 @@ bool Client::findControl(const std::string& caption, int id, HWND& control) {
   HWND window = nullptr;
   if (!findWindow(caption, window)) return false;
   if (!desktop::lookUpRemoteChild(window, id, control)) return failNoAnswer();
-  if (control == nullptr) return fail("no control " + std::to_string(id) + " in the window " + quoted(caption));
+  if (control == nullptr) return fail(noControlMessage(caption, id));
   return true;
 }
 
 bool Client::getText(const std::string& caption, int id, std::string& text) {
+  HWND window = nullptr;
+  if (!findWindow(caption, window)) return false;
+  // The control is found and read in one request: a script reads many fields.
   HWND control = nullptr;
-  if (!findControl(caption, id, control)) return false;
-  return readText(control, text);
+  std::string raw;
+  if (!desktop::readRemoteItemText(window, id, control, raw)) return failNoAnswer();
+  if (control == nullptr) return fail(noControlMessage(caption, id));
+  text = layer::utf8FromCp1252(raw);
+  return true;
 }
 
 bool Client::setText(const std::string& caption, int id, const std::string& text) {

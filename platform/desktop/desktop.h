@@ -126,6 +126,12 @@ MarkerOutcome waitUntilHandled(HWND target, int timeoutMs);
 // process that did not answer within the wait limit, or is gone (false).
 bool lookUpRemoteChild(HWND parent, int id, HWND& child);
 
+// lookUpRemoteChild and a WM_GETTEXT to the child in one request: the
+// control's text (Windows-1252, as long as a frame holds at most) when
+// `child` comes back non-null. A script's reading of one field costs one
+// round trip instead of two.
+bool readRemoteItemText(HWND parent, int id, HWND& child, std::string& text);
+
 // The controls of a window of another process: every descendant, in the
 // order EnumChildWindows walks them (each child, then its own children,
 // before its next sibling), with what GetDlgCtrlID, GetWindowLongA(GWL_STYLE)

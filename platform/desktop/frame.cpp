@@ -125,6 +125,9 @@ std::string checkFrame(const Frame& frame) {
       if ((frame.flags & ~kKnownReplyFlags) != 0) return "unknown reply flags";
       if (hasNul(frame.payload)) return "text with a NUL byte";
       return {};
+    case FrameType::ItemText:
+      if (frame.lparam > kMaxPayload + 1) return "text room beyond what a frame holds";
+      [[fallthrough]];
     case FrameType::FindChild:
       if (frame.wparam > 0xFFFF) return "control id out of range";
       [[fallthrough]];

@@ -27,9 +27,13 @@ enum class FrameType : uint16_t {
   Pointer = 6,    // move the pointer onto the centre of hwnd; answered when queued
   Shot = 7,       // save hwnd's pixels to the path in the payload; answered with 1 or 0
   Children = 8,   // hwnd's descendants from number wparam on; answered with lines of text
+  // The text of hwnd's child with control id wparam, at most lparam bytes
+  // with its NUL (WM_GETTEXT); answered with the child's handle (0 when
+  // there is none) and the text: GetDlgItemText in one round trip.
+  ItemText = 9,
 };
 constexpr uint16_t kFirstFrameType = 1;
-constexpr uint16_t kLastFrameType = 8;
+constexpr uint16_t kLastFrameType = 9;
 
 // Flags of a Reply.
 constexpr uint32_t kReplyNotDelivered = 0x1;  // no such window, or the message was refused

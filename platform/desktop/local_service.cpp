@@ -57,6 +57,16 @@ Crossing classifyFor(LocalWindows& windows, const Frame& request, const ReplyTar
   return crossing;
 }
 
+// WM_GETTEXT into a buffer of `requested` bytes (no more than a frame
+// holds): the text goes into the reply's payload, the count into lparam.
+void readTextInto(LocalWindows& windows, HWND hwnd, uint64_t requested, Frame& reply) {
+  const size_t room = requested > kMaxPayload + 1 ? kMaxPayload + 1 : requested;
+  std::vector<char> text(room + 1, '\0');
+  LRESULT count = windows.send(hwnd, WM_GETTEXT, room, reinterpret_cast<LPARAM>(text.data()));
+  reply.payload.assign(text.data(), strnlen(text.data(), room));
+  reply.lparam = static_cast<uint64_t>(count);
+}
+
 Frame answerSend(LocalWindows& windows, const Frame& request, const ReplyTarget& from) {
   HWND hwnd = handleOf(request.hwnd);
   Frame reply;
@@ -69,14 +79,7 @@ Frame answerSend(LocalWindows& windows, const Frame& request, const ReplyTarget&
           windows.send(hwnd, request.msg, wParam, reinterpret_cast<LPARAM>(request.payload.c_str())));
       return reply;
     }
-    case Crossing::TextOut: {
-      const size_t room = request.wparam > kMaxPayload + 1 ? kMaxPayload + 1 : request.wparam;
-      std::vector<char> text(room + 1, '\0');
-      LRESULT count = windows.send(hwnd, WM_GETTEXT, room, reinterpret_cast<LPARAM>(text.data()));
-      reply.payload.assign(text.data(), strnlen(text.data(), room));
-      reply.lparam = static_cast<uint64_t>(count);
-      return reply;
-    }
+    case Crossing::TextOut: readTextInto(windows, hwnd, request.wparam, reply); return reply;
     case Crossing::Plain: break;
   }
   reply.lparam = static_cast<uint64_t>(
@@ -87,6 +90,17 @@ Frame answerSend(LocalWindows& windows, const Frame& request, const ReplyTarget&
 Frame answerFindChild(LocalWindows& windows, const Frame& request) {
   Frame reply;
   reply.lparam = reinterpret_cast<uintptr_t>(windows.findChild(handleOf(request.hwnd), request.wparam));
+  return reply;
+}
+
+// The child's text as a WM_GETTEXT sent to it would give it (a text is
+// never refused), with the child's handle in lparam in place of the count.
+Frame answerItemText(LocalWindows& windows, const Frame& request) {
+  Frame reply;
+  HWND child = windows.findChild(handleOf(request.hwnd), request.wparam);
+  if (child == nullptr) return reply;
+  readTextInto(windows, child, request.lparam, reply);
+  reply.lparam = reinterpret_cast<uintptr_t>(child);
   return reply;
 }
 
@@ -145,6 +159,7 @@ class LocalService : public RequestServer {
       case FrameType::Pointer: endpoint.answer(replyTo, answerPointer(*windows, request)); return;
       case FrameType::Shot: endpoint.answer(replyTo, answerShot(*windows, request, replyTo)); return;
       case FrameType::Children: endpoint.answer(replyTo, answerChildren(*windows, request)); return;
+      case FrameType::ItemText: endpoint.answer(replyTo, answerItemText(*windows, request)); return;
       case FrameType::Reply: return;  // the endpoint matched it already
     }
   }

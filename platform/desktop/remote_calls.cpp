@@ -142,6 +142,22 @@ bool lookUpRemoteChild(HWND parent, int id, HWND& child) {
   return true;
 }
 
+bool readRemoteItemText(HWND parent, int id, HWND& child, std::string& text) {
+  child = nullptr;
+  text.clear();
+  if (id < 0 || id > 0xFFFF) return true;
+  Frame request;
+  request.type = FrameType::ItemText;
+  request.hwnd = handleValue(parent);
+  request.wparam = static_cast<uint64_t>(id);
+  request.lparam = kMaxPayload + 1;
+  Frame reply;
+  if (!askPeer(std::move(request), reply, waitLimit())) return false;
+  child = reinterpret_cast<HWND>(static_cast<uintptr_t>(reply.lparam & 0xFFFFFFFFu));
+  if (child != nullptr) text = std::move(reply.payload);
+  return true;
+}
+
 HWND findRemoteChild(HWND parent, int id) {
   HWND child = nullptr;
   lookUpRemoteChild(parent, id, child);

@@ -190,6 +190,30 @@ TEST_F(DesktopProcessTest, MalformedFramesDoNotHurtTheReceiver) {
   EXPECT_EQ(askPeer(kEcho, 5), 6);
 }
 
+// A control's text by its id in one request; a missing control, or an id
+// no control can have, comes back as no control rather than as a failure.
+TEST_F(DesktopProcessTest, ItemTextReadsAControlByItsIdInOneRequest) {
+  const char* text = "Caf\xE8";
+  ASSERT_TRUE(SendMessageA(layer::desktop::findRemoteChild(peerWindow_, kPeerEditId), WM_SETTEXT, 0,
+                           reinterpret_cast<LPARAM>(text)));
+  HWND child = nullptr;
+  std::string read;
+  ASSERT_TRUE(layer::desktop::readRemoteItemText(peerWindow_, kPeerEditId, child, read));
+  EXPECT_EQ(child, layer::desktop::findRemoteChild(peerWindow_, kPeerEditId));
+  EXPECT_EQ(read, text);
+  for (int id : {999, -1, 0x10000}) {
+    read = "left over";
+    EXPECT_TRUE(layer::desktop::readRemoteItemText(peerWindow_, id, child, read)) << id;
+    EXPECT_EQ(child, nullptr) << id;
+    EXPECT_EQ(read, "") << id;
+  }
+  // A process that is gone gives no answer at all.
+  askPeer(kQuit);
+  int status = 0;
+  ASSERT_TRUE(waitForExit(peer_, kExitWaitMs, status));
+  EXPECT_FALSE(layer::desktop::readRemoteItemText(peerWindow_, kPeerEditId, child, read));
+}
+
 // Captions may collide; the client then drives the newest window.
 TEST_F(DesktopProcessTest, ClientPicksTheNewestOfTwoWindowsWithOneCaption) {
   const pid_t second = start("desktop_peer", {}, {std::string("DESK_PEER_CAPTION=") + kPeerCaption});

@@ -159,6 +159,24 @@ TEST(FrameTest, PayloadRulesDependOnTheType) {
   EXPECT_EQ(checkFrame(children), "");
   children.payload = "x";
   EXPECT_NE(checkFrame(children), "");
+
+  Frame itemText;
+  itemText.type = FrameType::ItemText;
+  itemText.sequence = 1;
+  itemText.hwnd = 0x00100001;
+  itemText.wparam = 0xFFFF;
+  itemText.lparam = kMaxPayload + 1;  // the room of the text with its NUL
+  EXPECT_EQ(checkFrame(itemText), "");
+  const std::pair<const char*, void (*)(Frame&)> spoiled[] = {
+      {"control id", [](Frame& f) { f.wparam = 0x10000; }},
+      {"room", [](Frame& f) { f.lparam = kMaxPayload + 2; }},
+      {"payload", [](Frame& f) { f.payload = "x"; }},
+  };
+  for (const auto& [what, spoil] : spoiled) {
+    Frame bad = itemText;
+    spoil(bad);
+    EXPECT_NE(checkFrame(bad), "") << what;
+  }
 }
 
 }  // namespace
