@@ -26,9 +26,14 @@ constexpr uint32_t kWindowNumberBits = 20;
 constexpr uint32_t kLastWindowNumber = (1u << kWindowNumberBits) - 1;
 
 // At exit the process leaves for good: nothing may join again afterwards.
+// A caller has nothing on the desktop that others see (no slot, no
+// endpoint, no windows, no marker it answers): what it holds are its own
+// descriptors and its view of the table, which the system closes and
+// unmaps as the process ends, so it leaves without undoing them one by one.
 void disconnectAtExit() {
-  disconnect();
-  desktopState().attempted = true;
+  DesktopState& state = desktopState();
+  if (!state.callerOnly || state.slot != 0) disconnect();
+  state.attempted = true;
 }
 
 bool joinDesktop(DesktopState& state, std::string& error) {
@@ -57,7 +62,10 @@ uint64_t nextLocalCreation() {
 }  // namespace
 
 DesktopState& desktopState() {
-  static DesktopState state;
+  // Never destroyed: leaving is disconnectAtExit's work, done before the
+  // static objects go, and tearing the rest down again at exit would only
+  // repeat what the system does when the process ends.
+  static DesktopState& state = *new DesktopState;
   return state;
 }
 
