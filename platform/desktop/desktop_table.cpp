@@ -65,6 +65,7 @@ bool DesktopTable::map(int fd, TableAccess access, const std::string& shown, std
   shown_ = shown;
   const bool writable = access == TableAccess::ReadWrite;
   if (fd < 0 && !writable) return true;  // no table yet: an empty desktop
+  if (writable && mapLaidOut()) return true;
   // Laying out and checking happen under the writers' lock, so that two
   // processes joining a new desktop at once lay it out once.
   if (writable && !lockByte(fd, kWriteLockByte, F_WRLCK, true)) {
@@ -99,6 +100,21 @@ bool DesktopTable::map(int fd, TableAccess access, const std::string& shown, std
   return ok;
 }
 
+// A table that some process laid out already needs no lock to be joined:
+// its layout is only ever written once, magic last, and is checked here as
+// under the lock. Anything else (a new file, one still being laid out, one
+// of another layout) takes the locked way, which says what is wrong.
+bool DesktopTable::mapLaidOut() {
+  struct stat info {};
+  if (fstat(fd_, &info) != 0 || static_cast<size_t>(info.st_size) != kTableBytes) return false;
+  void* base = mmap(nullptr, kTableBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+  if (base == MAP_FAILED) return false;
+  base_ = static_cast<char*>(base);
+  if (hasOurLayout()) return true;
+  unmap();
+  return false;
+}
+
 // A fresh file is all zeros: its header is written, the magic last. A file
 // that has a header must have this layout's.
 bool DesktopTable::layOut() {
@@ -122,9 +138,11 @@ bool DesktopTable::layOut() {
 
 bool DesktopTable::hasOurLayout() const {
   const TableHeader& h = header();
-  return std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 && h.version == kVersion && h.slotCount == kSlotCount &&
-         h.recordCount == kWindowRecordCount && h.recordSize == sizeof(WindowRecord) &&
-         h.textSize == sizeof(WindowText);
+  if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0) return false;
+  // The fields were written before the magic (layOut).
+  std::atomic_thread_fence(std::memory_order_acquire);
+  return h.version == kVersion && h.slotCount == kSlotCount && h.recordCount == kWindowRecordCount &&
+         h.recordSize == sizeof(WindowRecord) && h.textSize == sizeof(WindowText);
 }
 
 void DesktopTable::unmap() {

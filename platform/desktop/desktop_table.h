@@ -123,6 +123,7 @@ class DesktopTable {
   static void endWrite(WindowRecord& record);
 
  private:
+  bool mapLaidOut();
   bool layOut();
   bool hasOurLayout() const;
 

@@ -81,12 +81,18 @@ int openFileAt(int dirFd, const std::string& name, int flags, const std::string&
 
 int openDirectoryAt(int dirFd, const std::string& name, const std::string& shown, Creation creation,
                     std::string& error) {
-  if (creation == Creation::CreateWhenMissing && mkdirat(dirFd, name.c_str(), kPrivateDirectoryMode) != 0 &&
-      errno != EEXIST) {
-    error = "cannot create " + shown + ": " + std::strerror(errno);
-    return -1;
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  // Mostly the directory is there already: it is made only when opening
+  // finds nothing, and then opened again (another process may have made it
+  // in between, which is as good).
+  int fd = openat(dirFd, name.c_str(), kFlags);
+  if (fd < 0 && errno == ENOENT && creation == Creation::CreateWhenMissing) {
+    if (mkdirat(dirFd, name.c_str(), kPrivateDirectoryMode) != 0 && errno != EEXIST) {
+      error = "cannot create " + shown + ": " + std::strerror(errno);
+      return -1;
+    }
+    fd = openat(dirFd, name.c_str(), kFlags);
   }
-  int fd = openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     error = explainRefusal(dirFd, name, shown, "a directory", errno);
     return -1;

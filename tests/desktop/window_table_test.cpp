@@ -335,7 +335,7 @@ TEST_F(TableTest, LayoutOfAnotherKindIsRefused) {
   struct Case {
     off_t size;
     const char* firstBytes;
-  } cases[] = {{4096, ""}, {0, "not a table at all"}};
+  } cases[] = {{4096, ""}, {0, "not a table at all"}, {0, "dlgdesk\n\x07"}};  // the last: our magic, version 7
   for (const Case& c : cases) {
     TempDesktop other;
     DesktopDirectory otherDesk;
