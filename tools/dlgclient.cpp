@@ -122,9 +122,9 @@ bool Client::listWindows(std::vector<WindowInfo>& list) {
 }
 
 bool Client::findWindow(const std::string& caption, HWND& hwnd) {
-  const std::string wanted = layer::cp1252FromUtf8(caption);
+  const layer::FoldedText wanted(layer::cp1252FromUtf8(caption));
   const auto entries = desktop::listTopLevel();
-  const auto* entry = newest(entries, [&](const auto& e) { return equalsIgnoringCase(e.caption, wanted); });
+  const auto* entry = newest(entries, [&](const auto& e) { return wanted.equals(e.caption); });
   if (entry == nullptr) return fail("no window with the caption " + quoted(caption));
   hwnd = entry->handle;
   return true;
@@ -256,14 +256,14 @@ bool Client::waitForMessageBox(const std::optional<std::string>& ownerCaption, M
   // The owner is told by its caption, which a box may share (a program's own
   // About message carries the program's caption): a box belongs to the
   // caption when its owner window carries it.
-  const std::string wantedOwner = ownerCaption ? layer::cp1252FromUtf8(*ownerCaption) : std::string();
+  const layer::FoldedText wantedOwner(ownerCaption ? layer::cp1252FromUtf8(*ownerCaption) : std::string());
   HWND found = nullptr;
   const bool shown = retryUntil(timeoutMs_, [&] {
     const auto entries = desktop::listTopLevel();
     auto ownedAsWanted = [&](HWND boxOwner) {
       if (!ownerCaption) return true;
       for (const auto& e : entries) {
-        if (e.handle == boxOwner) return equalsIgnoringCase(e.caption, wantedOwner);
+        if (e.handle == boxOwner) return wantedOwner.equals(e.caption);
       }
       return false;
     };

@@ -3,6 +3,7 @@
 // lstrcmpiA all compare through these.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace layer {
@@ -16,5 +17,18 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
 // Orders two texts as lstrcmpiA does: -1, 0 or 1.
 int compareIgnoringCase(std::string_view a, std::string_view b);
+
+// A text that is compared with many others, folded once: a lookup by
+// caption holds one against every window of the desktop, and folds only
+// the other side of each comparison.
+class FoldedText {
+ public:
+  explicit FoldedText(std::string_view text);
+  // equalsIgnoringCase(text, other).
+  bool equals(std::string_view other) const;
+
+ private:
+  std::string folded_;
+};
 
 }  // namespace layer

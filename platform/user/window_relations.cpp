@@ -104,9 +104,12 @@ BOOL WINAPI EnumWindows(WNDENUMPROC callback, LPARAM lParam) {
 
 HWND WINAPI FindWindowA(LPCSTR className, LPCSTR caption) {
   const char* wantedClass = classNameFilter(className);
+  // Each name is folded once for the whole walk, not once per window.
+  const FoldedText classFolded(wantedClass ? wantedClass : "");
+  const FoldedText captionFolded(caption ? caption : "");
   for (const desktop::TopLevelEntry& entry : desktop::listTopLevel()) {
-    if (wantedClass && !equalsIgnoringCase(entry.className, wantedClass)) continue;
-    if (caption && !equalsIgnoringCase(entry.caption, caption)) continue;
+    if (wantedClass && !classFolded.equals(entry.className)) continue;
+    if (caption && !captionFolded.equals(entry.caption)) continue;
     return entry.handle;
   }
   return nullptr;
