@@ -42,9 +42,13 @@ int compareIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-FoldedText::FoldedText(std::string_view text) : folded_(text) {
-  for (char& c : folded_) c = static_cast<char>(lower(c));
+std::string foldCase(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) c = static_cast<char>(lower(c));
+  return folded;
 }
+
+FoldedText::FoldedText(std::string_view text) : folded_(foldCase(text)) {}
 
 bool FoldedText::equals(std::string_view other) const {
   if (other.size() != folded_.size()) return false;

@@ -18,6 +18,10 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b);
 // Orders two texts as lstrcmpiA does: -1, 0 or 1.
 int compareIgnoringCase(std::string_view a, std::string_view b);
 
+// The text with every capital made small: texts that are equal ignoring
+// case fold to the same, for a key that ignores case (the atom table).
+std::string foldCase(std::string_view text);
+
 // A text that is compared with many others, folded once: a lookup by
 // caption holds one against every window of the desktop, and folds only
 // the other side of each comparison.

@@ -17,12 +17,6 @@ namespace {
 
 constexpr size_t kMaxTableBytes = 4 * 1024 * 1024;
 
-std::string foldCase(const char* name) {
-  std::string folded(name);
-  for (char& c : folded) c = static_cast<char>(lowerCaseCp1252(static_cast<unsigned char>(c)));
-  return folded;
-}
-
 // Reads "number name" lines; the highest number seen is returned in `last`.
 std::map<std::string, UINT> parseTable(const std::string& text, UINT& last) {
   std::map<std::string, UINT> table;

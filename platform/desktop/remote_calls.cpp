@@ -15,6 +15,23 @@ namespace {
 
 uint32_t handleValue(HWND hwnd) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hwnd)); }
 
+// A request about `hwnd`; the endpoint numbers it as it goes out.
+Frame requestAbout(FrameType type, HWND hwnd, uint64_t wparam = 0, uint64_t lparam = 0) {
+  Frame request;
+  request.type = type;
+  request.hwnd = handleValue(hwnd);
+  request.wparam = wparam;
+  request.lparam = lparam;
+  return request;
+}
+
+// A message as a send or a post carries it.
+Frame messageFrame(FrameType type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Frame frame = requestAbout(type, hwnd, wParam, static_cast<uint64_t>(lParam));
+  frame.msg = msg;
+  return frame;
+}
+
 // The endpoint and process of a foreign handle; false when nobody lives there.
 bool findPeer(HWND hwnd, std::string& path, pid_t& pid) {
   DesktopState& state = desktopState();
@@ -74,12 +91,7 @@ LRESULT sendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, RemoteOutc
   const Crossing crossing = classifyMessage(msg);
   outcome = RemoteOutcome::Refused;
   if (crossing == Crossing::Refused) return 0;
-  Frame request;
-  request.type = FrameType::Send;
-  request.hwnd = handleValue(hwnd);
-  request.msg = msg;
-  request.wparam = wParam;
-  request.lparam = static_cast<uint64_t>(lParam);
+  Frame request = messageFrame(FrameType::Send, hwnd, msg, wParam, lParam);
   char* textOut = nullptr;
   size_t roomOut = 0;
   if (crossing == Crossing::TextIn) {
@@ -113,14 +125,8 @@ LRESULT sendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool& deli
 bool postRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, RemoteOutcome& outcome) {
   outcome = RemoteOutcome::Refused;
   if (classifyMessage(msg) != Crossing::Plain) return false;
-  Frame frame;
-  frame.type = FrameType::Post;
-  frame.hwnd = handleValue(hwnd);
-  frame.msg = msg;
-  frame.wparam = wParam;
-  frame.lparam = static_cast<uint64_t>(lParam);
   Frame reply;
-  outcome = askPeerFor(std::move(frame), reply, postWaitLimit());
+  outcome = askPeerFor(messageFrame(FrameType::Post, hwnd, msg, wParam, lParam), reply, postWaitLimit());
   return outcome == RemoteOutcome::Delivered;
 }
 
@@ -132,12 +138,8 @@ bool postRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 bool lookUpRemoteChild(HWND parent, int id, HWND& child) {
   child = nullptr;
   if (id < 0 || id > 0xFFFF) return true;
-  Frame request;
-  request.type = FrameType::FindChild;
-  request.hwnd = handleValue(parent);
-  request.wparam = static_cast<uint64_t>(id);
   Frame reply;
-  if (!askPeer(std::move(request), reply, waitLimit())) return false;
+  if (!askPeer(requestAbout(FrameType::FindChild, parent, static_cast<uint64_t>(id)), reply, waitLimit())) return false;
   child = reinterpret_cast<HWND>(static_cast<uintptr_t>(reply.lparam & 0xFFFFFFFFu));
   return true;
 }
@@ -146,11 +148,7 @@ bool readRemoteItemText(HWND parent, int id, HWND& child, std::string& text) {
   child = nullptr;
   text.clear();
   if (id < 0 || id > 0xFFFF) return true;
-  Frame request;
-  request.type = FrameType::ItemText;
-  request.hwnd = handleValue(parent);
-  request.wparam = static_cast<uint64_t>(id);
-  request.lparam = kMaxPayload + 1;
+  Frame request = requestAbout(FrameType::ItemText, parent, static_cast<uint64_t>(id), kMaxPayload + 1);
   Frame reply;
   if (!askPeer(std::move(request), reply, waitLimit())) return false;
   child = reinterpret_cast<HWND>(static_cast<uintptr_t>(reply.lparam & 0xFFFFFFFFu));
@@ -194,12 +192,8 @@ bool listRemoteChildren(HWND parent, std::vector<ChildEntry>& children) {
   // One answer holds as many as fit; a window with more controls is read in
   // further requests, each from where the last one ended.
   for (;;) {
-    Frame request;
-    request.type = FrameType::Children;
-    request.hwnd = handleValue(parent);
-    request.wparam = children.size();
     Frame reply;
-    if (!askPeer(std::move(request), reply, waitLimit())) return false;
+    if (!askPeer(requestAbout(FrameType::Children, parent, children.size()), reply, waitLimit())) return false;
     const size_t before = children.size();
     if (!readChildLines(reply.payload, children)) return false;
     if (children.size() >= reply.lparam) return true;
@@ -213,11 +207,8 @@ MarkerOutcome waitUntilHandled(HWND target, int timeoutMs) {
   std::string path;
   pid_t pid = 0;
   if (!findPeer(target, path, pid)) return MarkerOutcome::NoWindow;
-  Frame request;
-  request.type = FrameType::Marker;
-  request.hwnd = handleValue(target);
   Frame reply;
-  switch (desktopState().endpoint.call(path, pid, std::move(request), reply, timeoutMs)) {
+  switch (desktopState().endpoint.call(path, pid, requestAbout(FrameType::Marker, target), reply, timeoutMs)) {
     case CallOutcome::Replied:
       if ((reply.flags & kReplyNotDelivered) != 0) {
         return (reply.flags & kReplyQueueFull) != 0 ? MarkerOutcome::QueueFull : MarkerOutcome::NoWindow;
@@ -231,11 +222,8 @@ MarkerOutcome waitUntilHandled(HWND target, int timeoutMs) {
 }
 
 bool movePointerOnto(HWND control) {
-  Frame request;
-  request.type = FrameType::Pointer;
-  request.hwnd = handleValue(control);
   Frame reply;
-  return askPeer(std::move(request), reply, waitLimit());
+  return askPeer(requestAbout(FrameType::Pointer, control), reply, waitLimit());
 }
 
 bool saveRemoteWindowPng(HWND topLevel, const std::string& path, std::string* problem) {
@@ -243,9 +231,7 @@ bool saveRemoteWindowPng(HWND topLevel, const std::string& path, std::string* pr
     if (problem != nullptr) *problem = "the path must be absolute and shorter than a frame";
     return false;
   }
-  Frame request;
-  request.type = FrameType::Shot;
-  request.hwnd = handleValue(topLevel);
+  Frame request = requestAbout(FrameType::Shot, topLevel);
   request.payload = path;
   Frame reply;
   const bool answered = askPeer(std::move(request), reply, waitLimit());

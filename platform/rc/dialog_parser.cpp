@@ -69,12 +69,7 @@ constexpr std::array<ClassName, 6> kPredefinedClasses = {{
     {"COMBOBOX", layer::kClassAtomComboBox},
 }};
 
-const ControlForm* findControlForm(const Token& token) {
-  for (const ControlForm& form : kControlForms) {
-    if (isKeyword(token, form.keyword)) return &form;
-  }
-  return nullptr;
-}
+const ControlForm* findControlForm(const Token& token) { return findKeyword(kControlForms, token); }
 
 bool isControlKeyword(const Token& token) { return findControlForm(token) != nullptr || isKeyword(token, "CONTROL"); }
 
@@ -99,13 +94,7 @@ void Parser::parseDialog(const NameOrId& name, const SourcePos& pos) {
   skipMemoryOptions();
   DialogDef dialog;
   dialog.style = kDefaultDialogStyle;
-  dialog.x = parseCoordinate("x");
-  expectComma("x");
-  dialog.y = parseCoordinate("y");
-  expectComma("y");
-  dialog.cx = parseCoordinate("width");
-  expectComma("width");
-  dialog.cy = parseCoordinate("height");
+  parsePlacement(dialog.x, dialog.y, dialog.cx, dialog.cy);
   uint16_t language = language_;
   parseDialogOptions(dialog, language);
   SourcePos beginPos = cursor_.peek().pos;
@@ -192,13 +181,7 @@ ControlDef Parser::parseControl(const Token& keyword) {
     baseStyle |= form->defaultStyle;
     control.style = baseStyle;
   }
-  control.x = parseCoordinate("x");
-  expectComma("x");
-  control.y = parseCoordinate("y");
-  expectComma("y");
-  control.cx = parseCoordinate("width");
-  expectComma("width");
-  control.cy = parseCoordinate("height");
+  parsePlacement(control.x, control.y, control.cx, control.cy);
   if (form != nullptr && acceptComma()) {
     control.style = parseStyleValue().applyTo(baseStyle);
   }

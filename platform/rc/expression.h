@@ -27,4 +27,14 @@ StyleValue evaluateStyle(TokenCursor& cursor, const SymbolResolver& resolve);
 // Case-insensitive keyword test, as script keywords are matched.
 bool isKeyword(const Token& token, const char* keyword);
 
+// The entry of a keyword table (entries with a `keyword` field) that the
+// token names, or null.
+template <typename Table>
+const typename Table::value_type* findKeyword(const Table& table, const Token& token) {
+  for (const auto& entry : table) {
+    if (isKeyword(token, entry.keyword)) return &entry;
+  }
+  return nullptr;
+}
+
 }  // namespace rc

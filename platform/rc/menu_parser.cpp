@@ -22,12 +22,7 @@ constexpr std::array<MenuOption, 6> kMenuOptions = {{
     {"MENUBREAK", layer::kMenuBreak},
 }};
 
-const MenuOption* findMenuOption(const Token& token) {
-  for (const MenuOption& option : kMenuOptions) {
-    if (isKeyword(token, option.keyword)) return &option;
-  }
-  return nullptr;
-}
+const MenuOption* findMenuOption(const Token& token) { return findKeyword(kMenuOptions, token); }
 
 }  // namespace
 

@@ -212,6 +212,16 @@ int16_t Parser::parseCoordinate(const char* what) {
   return static_cast<int16_t>(value);
 }
 
+void Parser::parsePlacement(int16_t& x, int16_t& y, int16_t& cx, int16_t& cy) {
+  x = parseCoordinate("x");
+  expectComma("x");
+  y = parseCoordinate("y");
+  expectComma("y");
+  cx = parseCoordinate("width");
+  expectComma("width");
+  cy = parseCoordinate("height");
+}
+
 uint32_t Parser::parseDword(const char* what) {
   SourcePos pos = cursor_.peek().pos;
   int64_t value = parseExpression();
@@ -222,8 +232,7 @@ uint32_t Parser::parseDword(const char* what) {
 std::string Parser::parseString(const char* what) {
   const Token& token = cursor_.peek();
   if (token.kind != TokenKind::String) {
-    SourcePos pos = token.kind == TokenKind::End ? cursor_.lastPos() : token.pos;
-    failAt(pos, std::string("expected a quoted string for ") + what + ", found " + describe(token));
+    failAt(nextPos(), std::string("expected a quoted string for ") + what + ", found " + describe(token));
   }
   cursor_.next();
   return token.text;
@@ -246,8 +255,7 @@ NameOrId Parser::parseNameOrOrdinal(const char* what) {
 void Parser::expectComma(const char* after) {
   if (acceptComma()) return;
   const Token& token = cursor_.peek();
-  SourcePos pos = token.kind == TokenKind::End ? cursor_.lastPos() : token.pos;
-  failAt(pos, std::string("missing ',' after ") + after + " (found " + describe(token) + ")");
+  failAt(nextPos(), std::string("missing ',' after ") + after + " (found " + describe(token) + ")");
 }
 
 bool Parser::acceptComma() {
@@ -273,8 +281,12 @@ bool Parser::acceptEnd() {
 void Parser::expectBegin(const char* owner) {
   if (acceptBegin()) return;
   const Token& token = cursor_.peek();
-  SourcePos pos = token.kind == TokenKind::End ? cursor_.lastPos() : token.pos;
-  failAt(pos, std::string("missing BEGIN of ") + owner + " (found " + describe(token) + ")");
+  failAt(nextPos(), std::string("missing BEGIN of ") + owner + " (found " + describe(token) + ")");
+}
+
+SourcePos Parser::nextPos() const {
+  const Token& token = cursor_.peek();
+  return token.kind == TokenKind::End ? cursor_.lastPos() : token.pos;
 }
 
 }  // namespace rc

@@ -46,6 +46,8 @@ class Parser {
   StyleValue parseStyleValue();
   uint16_t parseId(const char* what);
   int16_t parseCoordinate(const char* what);
+  // The x, y, width and height of a dialog or a control, with the commas between.
+  void parsePlacement(int16_t& x, int16_t& y, int16_t& cx, int16_t& cy);
   uint32_t parseDword(const char* what);
   std::string parseString(const char* what);
   NameOrId parseNameOrOrdinal(const char* what);
@@ -54,6 +56,9 @@ class Parser {
   bool acceptBegin();
   bool acceptEnd();
   void expectBegin(const char* owner);
+  // Where the next token stands, or where the script ended: what a
+  // complaint about a missing piece points at.
+  SourcePos nextPos() const;
   std::string findPictureFile(const std::string& name, const SourcePos& pos) const;
   void addResource(CompiledResource resource);
 

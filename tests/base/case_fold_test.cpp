@@ -23,6 +23,7 @@ TEST_P(CaseFoldTest, ComparesAndOrdersWithoutRegardToCase) {
   EXPECT_EQ(layer::equalsIgnoringCase(c.a, c.b), c.order == 0);
   EXPECT_EQ(layer::FoldedText(c.a).equals(c.b), c.order == 0);
   EXPECT_EQ(layer::FoldedText(c.b).equals(c.a), c.order == 0);
+  EXPECT_EQ(layer::foldCase(c.a) == layer::foldCase(c.b), c.order == 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, CaseFoldTest,

@@ -127,43 +127,40 @@ TEST(FrameTest, MalformedFramesAreRecognised) {
   }
 }
 
+// A request of `type` that passes the checks common to every request.
+Frame requestOf(FrameType type) {
+  Frame request;
+  request.type = type;
+  request.sequence = 1;
+  request.hwnd = 0x00100001;
+  return request;
+}
+
 TEST(FrameTest, PayloadRulesDependOnTheType) {
   Frame post = plainPost();
   EXPECT_EQ(checkFrame(post), "");
   post.payload = "x";
   EXPECT_NE(checkFrame(post), "");
 
-  Frame shot;
-  shot.type = FrameType::Shot;
-  shot.sequence = 1;
-  shot.hwnd = 0x00100001;
+  Frame shot = requestOf(FrameType::Shot);
   shot.payload = "relative.png";
   EXPECT_NE(checkFrame(shot), "");
   shot.payload = "/tmp/a.png";
   EXPECT_EQ(checkFrame(shot), "");
 
-  Frame find;
-  find.type = FrameType::FindChild;
-  find.sequence = 1;
-  find.hwnd = 0x00100001;
+  Frame find = requestOf(FrameType::FindChild);
   find.wparam = 0xFFFF;
   EXPECT_EQ(checkFrame(find), "");
   find.wparam = 0x10000;
   EXPECT_NE(checkFrame(find), "");
 
-  Frame children;
-  children.type = FrameType::Children;
-  children.sequence = 1;
-  children.hwnd = 0x00100001;
+  Frame children = requestOf(FrameType::Children);
   children.wparam = 5000;  // where the list goes on
   EXPECT_EQ(checkFrame(children), "");
   children.payload = "x";
   EXPECT_NE(checkFrame(children), "");
 
-  Frame itemText;
-  itemText.type = FrameType::ItemText;
-  itemText.sequence = 1;
-  itemText.hwnd = 0x00100001;
+  Frame itemText = requestOf(FrameType::ItemText);
   itemText.wparam = 0xFFFF;
   itemText.lparam = kMaxPayload + 1;  // the room of the text with its NUL
   EXPECT_EQ(checkFrame(itemText), "");
