@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -29,6 +30,8 @@ constexpr int kPollIntervalMs = 10;
 constexpr int kTextBufferSize = 64 * 1024 + 1;
 // Why a post, or the marker behind it, found no room.
 constexpr const char* kQueueFullReason = "the program's message queue is full";
+// How many controls found before are kept for use again.
+constexpr size_t kKnownControlsKept = 64;
 
 // The newest visible top-level window that `matches` accepts.
 template <typename Match>
@@ -122,11 +125,17 @@ bool Client::listWindows(std::vector<WindowInfo>& list) {
 }
 
 bool Client::findWindow(const std::string& caption, HWND& hwnd) {
+  pid_t pid = 0;
+  return findWindowOf(caption, hwnd, pid);
+}
+
+bool Client::findWindowOf(const std::string& caption, HWND& hwnd, pid_t& pid) {
   const layer::FoldedText wanted(layer::cp1252FromUtf8(caption));
   const auto entries = desktop::listTopLevel();
   const auto* entry = newest(entries, [&](const auto& e) { return wanted.equals(e.caption); });
   if (entry == nullptr) return fail("no window with the caption " + quoted(caption));
   hwnd = entry->handle;
+  pid = entry->pid;
   return true;
 }
 
@@ -148,6 +157,42 @@ bool Client::findControl(const std::string& caption, int id, HWND& control) {
   return true;
 }
 
+// Scripts and tests aim at the same few controls again and again, and each
+// lookup is a round trip to the program, so a control found once is used
+// again while its window is the one the caption names. Handles are never
+// given out twice on a desktop (a process numbers its windows onwards, and
+// a slot that passes to another process has another pid, which is part of
+// what is kept), so a kept handle cannot reach another control; at worst
+// the control is gone, which the call finds out, and it is looked up anew.
+bool Client::onControl(const std::string& caption, int id, const ControlCall& call) {
+  HWND window = nullptr;
+  pid_t pid = 0;
+  if (!findWindowOf(caption, window, pid)) return false;
+  auto known = std::find_if(knownControls_.begin(), knownControls_.end(),
+                            [&](const KnownControl& k) { return k.window == window && k.pid == pid && k.id == id; });
+  bool windowGone = false;
+  if (known != knownControls_.end()) {
+    const bool done = call(known->control, windowGone);
+    if (!windowGone) return done;
+    knownControls_.erase(known);
+  }
+  HWND control = nullptr;
+  if (!desktop::lookUpRemoteChild(window, id, control)) return failNoAnswer();
+  if (control == nullptr) return fail(noControlMessage(caption, id));
+  // A long script meets many windows (every message box is a new one).
+  if (knownControls_.size() >= kKnownControlsKept) knownControls_.erase(knownControls_.begin());
+  knownControls_.push_back(KnownControl{window, pid, id, control});
+  return call(control, windowGone);
+}
+
+// A send to a control that tells a handle naming no window from other failures.
+bool Client::sendToControl(HWND control, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result, bool& windowGone) {
+  desktop::RemoteOutcome outcome = desktop::RemoteOutcome::NoWindow;
+  result = desktop::sendRemote(control, msg, wParam, lParam, outcome);
+  windowGone = outcome == desktop::RemoteOutcome::NoWindow;
+  return outcome == desktop::RemoteOutcome::Delivered || failNoAnswer();
+}
+
 bool Client::getText(const std::string& caption, int id, std::string& text) {
   HWND window = nullptr;
   if (!findWindow(caption, window)) return false;
@@ -161,27 +206,27 @@ bool Client::getText(const std::string& caption, int id, std::string& text) {
 }
 
 bool Client::setText(const std::string& caption, int id, const std::string& text) {
-  HWND control = nullptr;
-  if (!findControl(caption, id, control)) return false;
   const std::string converted = layer::cp1252FromUtf8(text);
-  LRESULT ignored = 0;
-  return sendTo(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(converted.c_str()), ignored);
+  return onControl(caption, id, [&](HWND control, bool& windowGone) {
+    LRESULT ignored = 0;
+    return sendToControl(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(converted.c_str()), ignored, windowGone);
+  });
 }
 
 bool Client::getCheck(const std::string& caption, int id, int& state) {
-  HWND control = nullptr;
-  if (!findControl(caption, id, control)) return false;
-  LRESULT result = 0;
-  if (!sendTo(control, BM_GETCHECK, 0, 0, result)) return false;
-  state = static_cast<int>(result);
-  return true;
+  return onControl(caption, id, [&](HWND control, bool& windowGone) {
+    LRESULT result = 0;
+    if (!sendToControl(control, BM_GETCHECK, 0, 0, result, windowGone)) return false;
+    state = static_cast<int>(result);
+    return true;
+  });
 }
 
 bool Client::setCheck(const std::string& caption, int id, int state) {
-  HWND control = nullptr;
-  if (!findControl(caption, id, control)) return false;
-  LRESULT ignored = 0;
-  return sendTo(control, BM_SETCHECK, static_cast<WPARAM>(state), 0, ignored);
+  return onControl(caption, id, [&](HWND control, bool& windowGone) {
+    LRESULT ignored = 0;
+    return sendToControl(control, BM_SETCHECK, static_cast<WPARAM>(state), 0, ignored, windowGone);
+  });
 }
 
 bool Client::controls(const std::string& caption, std::vector<ControlInfo>& list) {
@@ -203,39 +248,32 @@ bool Client::controls(const std::string& caption, std::vector<ControlInfo>& list
   return true;
 }
 
-// Posts one message, then the marker behind it: posted messages keep their
-// order, so the marker's answer means the message was handled.
-bool Client::postAndWait(HWND target, UINT msg, WPARAM wParam, const std::string& what) {
-  desktop::RemoteOutcome posted = desktop::RemoteOutcome::NoWindow;
-  if (!desktop::postRemote(target, msg, wParam, 0, posted)) {
-    switch (posted) {
-      case desktop::RemoteOutcome::QueueFull: return fail("could not post " + what + ": " + kQueueFullReason);
-      case desktop::RemoteOutcome::NoAnswer: return failNoAnswer();
-      case desktop::RemoteOutcome::Refused: return fail("could not post " + what + ": the program refused it");
-      case desktop::RemoteOutcome::Delivered:
-      case desktop::RemoteOutcome::NoWindow: break;
-    }
-    return fail("could not post " + what + ": the window is gone");
-  }
-  switch (desktop::waitUntilHandled(target, timeoutMs_)) {
-    case desktop::MarkerOutcome::Handled:
-    case desktop::MarkerOutcome::ModalShown:
-    case desktop::MarkerOutcome::ProcessEnded:
-    // The post reached a live window, which is gone by the time the marker
-    // arrives: handling what was posted destroyed it (WM_CLOSE, OK on a box),
-    // which is the effect the script waits for.
-    case desktop::MarkerOutcome::NoWindow: return true;
-    case desktop::MarkerOutcome::QueueFull:
+// Posts one message and waits until it is handled, in one request: the
+// program answers once it dispatched the message (posted messages keep
+// their order, and a marker behind it tells when it got there).
+bool Client::postAndWait(HWND target, UINT msg, WPARAM wParam, const std::string& what, bool* windowGone) {
+  using Outcome = desktop::PostAndWaitOutcome;
+  const Outcome outcome = desktop::postRemoteAndWait(target, msg, wParam, 0, timeoutMs_);
+  if (windowGone != nullptr) *windowGone = outcome == Outcome::NoWindow;
+  switch (outcome) {
+    case Outcome::Handled:
+    case Outcome::ModalShown:
+    case Outcome::ProcessEnded: return true;
+    case Outcome::NoWindow: return fail("could not post " + what + ": the window is gone");
+    case Outcome::Refused: return fail("could not post " + what + ": the program refused it");
+    case Outcome::QueueFull: return fail("could not post " + what + ": " + kQueueFullReason);
+    case Outcome::Unconfirmed:
       return fail("posted " + what + ", but cannot tell when it is handled: " + kQueueFullReason);
-    case desktop::MarkerOutcome::TimedOut: break;
+    case Outcome::TimedOut: break;
   }
   return fail("timed out after " + secondsOf(timeoutMs_) + " waiting for " + what + " to be handled");
 }
 
 bool Client::click(const std::string& caption, int id) {
-  HWND control = nullptr;
-  if (!findControl(caption, id, control)) return false;
-  return postAndWait(control, BM_CLICK, 0, "the click on " + std::to_string(id));
+  const std::string what = "the click on " + std::to_string(id);
+  return onControl(caption, id, [&](HWND control, bool& windowGone) {
+    return postAndWait(control, BM_CLICK, 0, what, &windowGone);
+  });
 }
 
 bool Client::command(const std::string& caption, int id) {

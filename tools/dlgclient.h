@@ -11,6 +11,7 @@
 #include <windows.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -108,16 +109,32 @@ class Client {
   bool waitForTooltip(std::string& text);
 
  private:
+  // A control looked up before, with the top-level window and the process
+  // it was found in (dlgclient.cpp says why it may be used again).
+  struct KnownControl {
+    HWND window = nullptr;
+    pid_t pid = 0;
+    int id = 0;
+    HWND control = nullptr;
+  };
+  // A call on a control; `windowGone` set when the handle named no window.
+  using ControlCall = std::function<bool(HWND control, bool& windowGone)>;
+
   bool findWindow(const std::string& caption, HWND& hwnd);
+  bool findWindowOf(const std::string& caption, HWND& hwnd, pid_t& pid);
   bool findControl(const std::string& caption, int id, HWND& control);
-  bool postAndWait(HWND target, UINT msg, WPARAM wParam, const std::string& what);
+  bool onControl(const std::string& caption, int id, const ControlCall& call);
+  // `windowGone`, when given, is set when `target` was not there to take it.
+  bool postAndWait(HWND target, UINT msg, WPARAM wParam, const std::string& what, bool* windowGone = nullptr);
   bool sendTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  bool sendToControl(HWND control, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result, bool& windowGone);
   bool readText(HWND hwnd, std::string& text);
   bool fail(const std::string& message);
   bool failNoAnswer();
 
   int timeoutMs_;
   std::string error_;
+  std::vector<KnownControl> knownControls_;
 };
 
 }  // namespace dlgclient

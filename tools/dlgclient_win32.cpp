@@ -277,8 +277,9 @@ bool Client::setCheck(const std::string& caption, int id, int state) {
 
 // Sends one message without blocking on it, then waits for whichever comes
 // first: the report that it was handled, a dialog box of the program that
-// was not up before, the end of the window or of its program.
-bool Client::postAndWait(HWND target, UINT msg, WPARAM wParam, const std::string& what) {
+// was not up before, the end of the window or of its program. GetDlgItem
+// costs nothing here, so no control is kept for later and none goes stale.
+bool Client::postAndWait(HWND target, UINT msg, WPARAM wParam, const std::string& what, bool*) {
   static ULONG_PTR nextSerial = 0;
   DWORD pid = 0;
   const DWORD thread = GetWindowThreadProcessId(target, &pid);

@@ -92,7 +92,7 @@ void disconnect() {
   state.attempted = false;
   if (!state.connected) return;
   state.connected = false;
-  releasePendingMarkers(kReplyNotDelivered);
+  releasePendingMarkers(MarkerRelease::Leaving);
   state.endpoint.shutDown();
   // Releasing the slot frees every record of this process's windows.
   if (state.slot != 0) releaseSlot(state.table, state.directory, state.slot);
@@ -146,7 +146,7 @@ void publishTopLevel(const TopLevelEntry& entry) {
   // to be handled means the command is now waiting for a person: the client
   // must get control back to answer the box.
   if (entry.visible && !wasVisible && equalsIgnoringCase(entry.className, kDialogClassName)) {
-    releasePendingMarkers(kReplyModalShown);
+    releasePendingMarkers(MarkerRelease::DialogShown);
   }
 }
 

@@ -122,6 +122,25 @@ void setWaitLimit(int timeoutMs);
 enum class MarkerOutcome { Handled, ModalShown, ProcessEnded, TimedOut, NoWindow, QueueFull };
 MarkerOutcome waitUntilHandled(HWND target, int timeoutMs);
 
+// postRemote and waitUntilHandled in one request, and so in one round trip:
+// the message goes into the queue of `target`'s process as a post does, and
+// the answer comes once that process dispatched it, or showed a dialog box
+// first, or ended. A process that ends before it answers counts as ended:
+// its window was there when the request went out. A program that answers
+// nothing within `timeoutMs` has not handled the message in time, whether
+// or not it took it in.
+enum class PostAndWaitOutcome {
+  Handled,
+  ModalShown,
+  ProcessEnded,
+  NoWindow,     // not posted: no such window, or its process is gone
+  Refused,      // not posted: it carries a pointer
+  QueueFull,    // not posted: the receiver's queue is full
+  Unconfirmed,  // posted, but the marker behind it found no room in the queue
+  TimedOut,
+};
+PostAndWaitOutcome postRemoteAndWait(HWND target, UINT msg, WPARAM wParam, LPARAM lParam, int timeoutMs);
+
 // findRemoteChild that tells "no such control" (true, child null) from a
 // process that did not answer within the wait limit, or is gone (false).
 bool lookUpRemoteChild(HWND parent, int id, HWND& child);

@@ -13,6 +13,14 @@
 
 namespace layer::desktop {
 
+// A marker in this process's queue, waiting to be dispatched: one a client
+// posted on its own (a Marker request), or the one behind the message of a
+// PostHandled request. Either is answered when it is dispatched.
+struct PendingMarker {
+  ReplyTarget replyTo;
+  FrameType request = FrameType::Marker;
+};
+
 struct DesktopState {
   bool attempted = false;  // ensureConnected ran (it runs once)
   bool connected = false;
@@ -21,8 +29,8 @@ struct DesktopState {
   int slot = 0;                // 0 without a desktop: handles are then only local
   uint32_t nextWindowNumber = 1;
   Endpoint endpoint;
-  std::map<HWND, StoredEntry> published;           // this process's top-level windows
-  std::map<uint32_t, ReplyTarget> pendingMarkers;  // by marker number
+  std::map<HWND, StoredEntry> published;             // this process's top-level windows
+  std::map<uint32_t, PendingMarker> pendingMarkers;  // by marker number
   uint32_t nextMarker = 1;
   int waitLimitMs = -1;
   bool callerOnly = false;  // joinAsCallerOnly: no slot, no endpoint, nothing published
@@ -36,7 +44,11 @@ RequestServer& localService();
 // The process holding a slot of the desktop, 0 when none does (or no desktop).
 pid_t slotHolderOnDesktop(int slot);
 
-// Answers every marker still waiting, with the given reply flags.
-void releasePendingMarkers(uint32_t flags);
+// Why the markers still waiting are answered before they were dispatched.
+enum class MarkerRelease {
+  DialogShown,  // a dialog box came up: what they follow now waits for a person
+  Leaving,      // this process leaves the desktop and will dispatch none of them
+};
+void releasePendingMarkers(MarkerRelease why);
 
 }  // namespace layer::desktop

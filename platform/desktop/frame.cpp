@@ -132,6 +132,7 @@ std::string checkFrame(const Frame& frame) {
       if (frame.wparam > 0xFFFF) return "control id out of range";
       [[fallthrough]];
     case FrameType::Post:
+    case FrameType::PostHandled:
     case FrameType::Marker:
     case FrameType::Pointer:
     case FrameType::Children:

@@ -31,16 +31,26 @@ enum class FrameType : uint16_t {
   // with its NUL (WM_GETTEXT); answered with the child's handle (0 when
   // there is none) and the text: GetDlgItemText in one round trip.
   ItemText = 9,
+  // A Post and the Marker behind it in one request: answered at once when
+  // the message could not be queued (flags as for a Post), else once the
+  // receiver dispatched it, or showed a dialog box first, as a Marker is.
+  // What a script's click waits for, in one round trip instead of two.
+  PostHandled = 10,
 };
 constexpr uint16_t kFirstFrameType = 1;
-constexpr uint16_t kLastFrameType = 9;
+constexpr uint16_t kLastFrameType = 10;
 
 // Flags of a Reply.
 constexpr uint32_t kReplyNotDelivered = 0x1;  // no such window, or the message was refused
 constexpr uint32_t kReplyModalShown = 0x2;    // a marker released because a dialog box showed
 constexpr uint32_t kReplyRefused = 0x4;       // with NotDelivered: the message carries a pointer
 constexpr uint32_t kReplyQueueFull = 0x8;     // with NotDelivered: the receiver's queue is full
-constexpr uint32_t kKnownReplyFlags = kReplyNotDelivered | kReplyModalShown | kReplyRefused | kReplyQueueFull;
+// A PostHandled that was queued, but nothing will tell when it is handled:
+// with QueueFull, the marker behind it found no room; alone, the receiver
+// left the desktop before it got there.
+constexpr uint32_t kReplyUnconfirmed = 0x10;
+constexpr uint32_t kKnownReplyFlags =
+    kReplyNotDelivered | kReplyModalShown | kReplyRefused | kReplyQueueFull | kReplyUnconfirmed;
 
 struct Frame {
   FrameType type = FrameType::Send;

@@ -143,7 +143,7 @@ class LocalService : public RequestServer {
   void serve(const Frame& request, const ReplyTarget& replyTo) override {
     Endpoint& endpoint = desktopState().endpoint;
     if (request.type == FrameType::Marker) {
-      serveMarker(replyTo);
+      queueMarker(replyTo, FrameType::Marker);
       return;
     }
     LocalWindows* windows = installedWindows;
@@ -160,6 +160,7 @@ class LocalService : public RequestServer {
       case FrameType::Shot: endpoint.answer(replyTo, answerShot(*windows, request, replyTo)); return;
       case FrameType::Children: endpoint.answer(replyTo, answerChildren(*windows, request)); return;
       case FrameType::ItemText: endpoint.answer(replyTo, answerItemText(*windows, request)); return;
+      case FrameType::PostHandled: servePostHandled(*windows, request, replyTo); return;
       case FrameType::Reply: return;  // the endpoint matched it already
     }
   }
@@ -176,12 +177,23 @@ class LocalService : public RequestServer {
     return notDelivered();
   }
 
+  // The message is queued as a Post's is; only once it is in does a marker
+  // follow it, so that a refused or unqueued message is answered at once.
+  static void servePostHandled(LocalWindows& windows, const Frame& request, const ReplyTarget& replyTo) {
+    const Frame posted = answerPost(windows, request, replyTo);
+    if (posted.flags != 0) {
+      desktopState().endpoint.answer(replyTo, posted);
+      return;
+    }
+    queueMarker(replyTo, FrameType::PostHandled);
+  }
+
   // The marker goes through the queue behind whatever the client posted
   // before it, and is answered when DispatchMessageA reaches it. It is a
   // message of the thread, not of a window: what it follows may destroy the
   // window it was about (OK closes its message box), and the marker must
   // still come through.
-  static void serveMarker(const ReplyTarget& replyTo) {
+  static void queueMarker(const ReplyTarget& replyTo, FrameType request) {
     DesktopState& state = desktopState();
     const uint32_t number = state.nextMarker++;
     const PostResult posted = installedWindows == nullptr
@@ -190,10 +202,15 @@ class LocalService : public RequestServer {
     if (posted != PostResult::Queued) {
       // A full queue is told apart: the client must not take it for a
       // window that handling its message destroyed.
-      state.endpoint.answer(replyTo, notDelivered(posted == PostResult::QueueFull ? kReplyQueueFull : 0));
+      const uint32_t full = posted == PostResult::QueueFull ? kReplyQueueFull : 0;
+      Frame reply;
+      // The message of a PostHandled is in the queue already: it was
+      // delivered, and only its handling goes unconfirmed.
+      reply.flags = (request == FrameType::PostHandled ? kReplyUnconfirmed : kReplyNotDelivered) | full;
+      state.endpoint.answer(replyTo, reply);
       return;
     }
-    state.pendingMarkers[number] = replyTo;
+    state.pendingMarkers[number] = PendingMarker{replyTo, request};
   }
 };
 
@@ -211,19 +228,26 @@ void acknowledgeMarker(const MSG& msg) {
   DesktopState& state = desktopState();
   auto found = state.pendingMarkers.find(static_cast<uint32_t>(msg.wParam));
   if (found == state.pendingMarkers.end()) return;  // released earlier by a dialog box
-  ReplyTarget target = found->second;
+  ReplyTarget target = found->second.replyTo;
   state.pendingMarkers.erase(found);
   state.endpoint.answer(target, Frame{});
 }
 
-void releasePendingMarkers(uint32_t flags) {
+void releasePendingMarkers(MarkerRelease why) {
   DesktopState& state = desktopState();
   auto pending = std::move(state.pendingMarkers);
   state.pendingMarkers.clear();
-  for (auto& [number, target] : pending) {
+  for (auto& [number, marker] : pending) {
     Frame reply;
-    reply.flags = flags;
-    state.endpoint.answer(target, reply);
+    if (why == MarkerRelease::DialogShown) {
+      reply.flags = kReplyModalShown;
+    } else {
+      // A lone marker is answered as one that found no window, as before; the
+      // message of a PostHandled was delivered, and only its handling is
+      // left unconfirmed.
+      reply.flags = marker.request == FrameType::PostHandled ? kReplyUnconfirmed : kReplyNotDelivered;
+    }
+    state.endpoint.answer(marker.replyTo, reply);
   }
 }
 

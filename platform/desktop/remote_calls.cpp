@@ -221,6 +221,33 @@ MarkerOutcome waitUntilHandled(HWND target, int timeoutMs) {
   return MarkerOutcome::NoWindow;
 }
 
+PostAndWaitOutcome postRemoteAndWait(HWND target, UINT msg, WPARAM wParam, LPARAM lParam, int timeoutMs) {
+  if (classifyMessage(msg) != Crossing::Plain) return PostAndWaitOutcome::Refused;
+  ensureConnected();
+  std::string path;
+  pid_t pid = 0;
+  if (!findPeer(target, path, pid)) return PostAndWaitOutcome::NoWindow;
+  Frame reply;
+  switch (desktopState().endpoint.call(path, pid, messageFrame(FrameType::PostHandled, target, msg, wParam, lParam),
+                                       reply, timeoutMs)) {
+    case CallOutcome::Replied: break;
+    case CallOutcome::PeerGone: return PostAndWaitOutcome::ProcessEnded;
+    case CallOutcome::TimedOut: return PostAndWaitOutcome::TimedOut;
+    case CallOutcome::Unreachable: return PostAndWaitOutcome::NoWindow;
+  }
+  if ((reply.flags & kReplyNotDelivered) != 0) {
+    if ((reply.flags & kReplyRefused) != 0) return PostAndWaitOutcome::Refused;
+    if ((reply.flags & kReplyQueueFull) != 0) return PostAndWaitOutcome::QueueFull;
+    return PostAndWaitOutcome::NoWindow;
+  }
+  if ((reply.flags & kReplyUnconfirmed) != 0) {
+    // Without QueueFull: the process left the desktop before it came to
+    // the message, which is its end.
+    return (reply.flags & kReplyQueueFull) != 0 ? PostAndWaitOutcome::Unconfirmed : PostAndWaitOutcome::ProcessEnded;
+  }
+  return (reply.flags & kReplyModalShown) != 0 ? PostAndWaitOutcome::ModalShown : PostAndWaitOutcome::Handled;
+}
+
 bool movePointerOnto(HWND control) {
   Frame reply;
   return askPeer(requestAbout(FrameType::Pointer, control), reply, waitLimit());

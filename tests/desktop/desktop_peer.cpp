@@ -40,6 +40,24 @@ LRESULT fillQueueAndCall(HWND self, LPARAM value) {
   return SendMessageA(partner, deskTest, kEcho, 0);
 }
 
+HWND createEdit(HWND parent) {
+  return CreateWindowExA(0, "Edit", "start", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 8, 8, 120, 20, parent,
+                         reinterpret_cast<HMENU>(kPeerEditId), nullptr, nullptr);
+}
+
+HWND createCheckBox(HWND parent) {
+  return CreateWindowExA(0, "Button", "Tick", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 8, 36, 80, 20, parent,
+                         reinterpret_cast<HMENU>(kPeerCheckId), nullptr, nullptr);
+}
+
+// See kRebuildControls.
+LRESULT rebuildControls(HWND self) {
+  DestroyWindow(edit);
+  DestroyWindow(GetDlgItem(self, kPeerCheckId));
+  edit = createEdit(self);
+  return edit != nullptr && createCheckBox(self) != nullptr;
+}
+
 LRESULT answerDeskTest(HWND self, WPARAM command, LPARAM value) {
   switch (command) {
     case kEcho: return value + 1;
@@ -52,6 +70,7 @@ LRESULT answerDeskTest(HWND self, WPARAM command, LPARAM value) {
     case kInSend: return InSendMessage();
     case kBusy: Sleep(static_cast<DWORD>(value)); return 0;
     case kFillQueue: return fillQueueAndCall(self, value);
+    case kRebuildControls: return rebuildControls(self);
   }
   return -1;
 }
@@ -89,10 +108,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
   HWND main = CreateWindowExA(0, "DeskPeer", caption, style, 10, 10, 240, 120, nullptr, nullptr, instance, nullptr);
   if (main == nullptr) return 1;
-  edit = CreateWindowExA(0, "Edit", "start", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 8, 8, 120, 20, main,
-                         reinterpret_cast<HMENU>(kPeerEditId), instance, nullptr);
-  CreateWindowExA(0, "Button", "Tick", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 8, 36, 80, 20, main,
-                  reinterpret_cast<HMENU>(kPeerCheckId), instance, nullptr);
+  edit = createEdit(main);
+  createCheckBox(main);
   CreateWindowExA(0, "Button", "Box", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 100, 36, 80, 24, main,
                   reinterpret_cast<HMENU>(kPeerBoxButtonId), instance, nullptr);
 

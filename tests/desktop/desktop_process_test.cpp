@@ -157,6 +157,80 @@ TEST_F(DesktopProcessTest, PostsArriveInOrderAndTheMarkerFollowsThem) {
   EXPECT_EQ(askPeer(kRecall), 20);
 }
 
+// A post that is answered once it was handled: each way it can end, in one
+// request. The first case's post must have been dispatched when it returns.
+TEST_F(DesktopProcessTest, PostAndWaitTellsWhatBecameOfThePost) {
+  using Outcome = layer::desktop::PostAndWaitOutcome;
+  const HWND missing = reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(peerWindow_) + 0x7000);
+  const HWND boxButton = layer::desktop::findRemoteChild(peerWindow_, kPeerBoxButtonId);
+  ASSERT_NE(boxButton, nullptr);
+  struct Case {
+    const char* name;
+    HWND target;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+    Outcome expected;
+  } cases[] = {
+      {"handled", peerWindow_, deskTest_, kRemember, 77, Outcome::Handled},
+      {"a pointer", peerWindow_, WM_TIMER, 1, 0x1000, Outcome::Refused},
+      {"no such window", missing, deskTest_, kRemember, 1, Outcome::NoWindow},
+      {"a box shows", boxButton, BM_CLICK, 0, 0, Outcome::ModalShown},
+      // Last: the peer dies while it handles the message.
+      {"the program ends", peerWindow_, deskTest_, kDie, 0, Outcome::ProcessEnded},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(layer::desktop::postRemoteAndWait(c.target, c.msg, c.wParam, c.lParam, kExitWaitMs), c.expected)
+        << c.name;
+    if (c.expected == Outcome::Handled) {
+      EXPECT_EQ(askPeer(kRecall), 77) << c.name;
+    }
+  }
+  int status = 0;
+  ASSERT_TRUE(waitForExit(peer_, kExitWaitMs, status));
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_EQ(layer::desktop::postRemoteAndWait(peerWindow_, deskTest_, kRemember, 1, kExitWaitMs), Outcome::NoWindow);
+}
+
+// The client uses a control it found before again; once the program made
+// that control anew, the old handle is gone, and the client finds the new
+// control by its id as if it had never met the old one.
+TEST_F(DesktopProcessTest, ClientFindsAControlAgainOnceItWasMadeAnew) {
+  ASSERT_TRUE(client.setText(kPeerCaption, kPeerEditId, "first")) << client.lastError();
+  ASSERT_TRUE(client.setCheck(kPeerCaption, kPeerCheckId, BST_CHECKED)) << client.lastError();
+  const HWND oldEdit = layer::desktop::findRemoteChild(peerWindow_, kPeerEditId);
+  ASSERT_EQ(askPeer(kRebuildControls), TRUE);
+  ASSERT_NE(layer::desktop::findRemoteChild(peerWindow_, kPeerEditId), oldEdit);
+  std::string text;
+  int check = -1;
+  ASSERT_TRUE(client.getText(kPeerCaption, kPeerEditId, text)) << client.lastError();
+  ASSERT_TRUE(client.getCheck(kPeerCaption, kPeerCheckId, check)) << client.lastError();
+  EXPECT_EQ(text, "start");
+  EXPECT_EQ(check, BST_UNCHECKED);
+  // Each call on controls made anew reaches them: the kept handles are renewed.
+  struct Step {
+    const char* name;
+    bool (*run)(dlgclient::Client&);
+    bool (*took)(dlgclient::Client&);
+  } steps[] = {
+      {"set", [](dlgclient::Client& c) { return c.setText(kPeerCaption, kPeerEditId, "second"); },
+       [](dlgclient::Client& c) {
+         std::string now;
+         return c.getText(kPeerCaption, kPeerEditId, now) && now == "second";
+       }},
+      {"click", [](dlgclient::Client& c) { return c.click(kPeerCaption, kPeerCheckId); },
+       [](dlgclient::Client& c) {
+         int now = -1;
+         return c.getCheck(kPeerCaption, kPeerCheckId, now) && now == BST_CHECKED;
+       }},
+  };
+  for (const Step& step : steps) {
+    ASSERT_EQ(askPeer(kRebuildControls), TRUE) << step.name;
+    EXPECT_TRUE(step.run(client)) << step.name << ": " << client.lastError();
+    EXPECT_TRUE(step.took(client)) << step.name << ": " << client.lastError();
+  }
+}
+
 TEST_F(DesktopProcessTest, DeadOrUnknownHandlesAnswerAtOnce) {
   EXPECT_EQ(SendMessageA(nullptr, deskTest_, kEcho, 1), 0);
   // A slot nobody holds, a handle without a window number, one above 32 bits.

@@ -238,6 +238,25 @@ struct FullQueueProbe {
   }
 };
 
+// A program that ends because it was closed did what close asked for: that
+// its connection went with it is no news, and dlgctl says nothing of it.
+// The programs end at once, so that a client which still had something to
+// write to them after the close would meet the closed connection.
+TEST_F(DlgctlTest, CloseOfAProgramThatEndsSaysNothingMore) {
+  constexpr int kRounds = 8;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string caption = "Closed " + std::to_string(round);
+    const pid_t peer = start("desktop_peer", {}, {"DESK_PEER_CAPTION=" + caption});
+    ASSERT_EQ(dlgctl({"wait", caption}).status, 0) << round;
+    Outcome closed = dlgctl({"close", caption});
+    EXPECT_EQ(closed.status, 0) << round;
+    EXPECT_EQ(closed.err, "") << round;
+    int status = 0;
+    ASSERT_TRUE(waitForExit(peer, 5000, status)) << round;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kPeerClosedStatus) << round;
+  }
+}
+
 // A post that finds the queue full fails; so does one whose marker, the
 // post behind it that tells when it was handled, finds no room: a success
 // that nothing confirmed would be a guess.
@@ -566,6 +585,7 @@ TEST_F(DlgctlCalculatorTest, CloseOfTheRealProgramSucceedsAndItEnds) {
   ASSERT_EQ(dlgctl({"wait", kCalculator}).status, 0);
   Outcome closed = dlgctl({"close", kCalculator});
   EXPECT_EQ(closed.status, 0) << closed.err;
+  EXPECT_EQ(closed.err, "");
   int status = 0;
   ASSERT_TRUE(waitForExit(calculator, 5000, status));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

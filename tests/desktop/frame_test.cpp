@@ -136,6 +136,22 @@ Frame requestOf(FrameType type) {
   return request;
 }
 
+// Each flag an answer may carry passes; a bit beyond them does not.
+TEST(FrameTest, RepliesCarryOnlyTheKnownFlags) {
+  for (uint32_t flags :
+       {kReplyNotDelivered, kReplyModalShown, kReplyNotDelivered | kReplyRefused, kReplyNotDelivered | kReplyQueueFull,
+        kReplyUnconfirmed, kReplyUnconfirmed | kReplyQueueFull}) {
+    Frame answer = reply();
+    answer.flags = flags;
+    EXPECT_EQ(checkFrame(answer), "") << flags;
+  }
+  uint32_t firstUnknown = 1;
+  while ((kKnownReplyFlags & firstUnknown) != 0) firstUnknown <<= 1;
+  Frame answer = reply();
+  answer.flags = firstUnknown;
+  EXPECT_NE(checkFrame(answer), "");
+}
+
 TEST(FrameTest, PayloadRulesDependOnTheType) {
   Frame post = plainPost();
   EXPECT_EQ(checkFrame(post), "");
@@ -153,6 +169,12 @@ TEST(FrameTest, PayloadRulesDependOnTheType) {
   EXPECT_EQ(checkFrame(find), "");
   find.wparam = 0x10000;
   EXPECT_NE(checkFrame(find), "");
+
+  Frame postHandled = requestOf(FrameType::PostHandled);
+  postHandled.msg = WM_CLOSE;
+  EXPECT_EQ(checkFrame(postHandled), "");
+  postHandled.payload = "x";
+  EXPECT_NE(checkFrame(postHandled), "");
 
   Frame children = requestOf(FrameType::Children);
   children.wparam = 5000;  // where the list goes on

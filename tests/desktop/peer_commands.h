@@ -18,6 +18,9 @@ enum PeerCommand {
   // half and returns only once that is answered: meanwhile it takes in what
   // others post but dispatches none of it, so its queue stays as full.
   kFillQueue = 10,
+  // Destroys the edit and the check box and makes new ones with the same
+  // ids: the controls a client found before are gone, their ids are not.
+  kRebuildControls = 11,
 };
 
 // lParam of kFillQueue: the window to call, and how many places to leave free.
