@@ -131,11 +131,12 @@ bool Client::findWindow(const std::string& caption, HWND& hwnd) {
 
 bool Client::findWindowOf(const std::string& caption, HWND& hwnd, pid_t& pid) {
   const layer::FoldedText wanted(layer::cp1252FromUtf8(caption));
-  const auto entries = desktop::listTopLevel();
-  const auto* entry = newest(entries, [&](const auto& e) { return wanted.equals(e.caption); });
-  if (entry == nullptr) return fail("no window with the caption " + quoted(caption));
-  hwnd = entry->handle;
-  pid = entry->pid;
+  desktop::TopLevelEntry entry;
+  if (!desktop::findNewestTopLevel([&](const auto& e) { return e.visible && wanted.equals(e.caption); }, entry)) {
+    return fail("no window with the caption " + quoted(caption));
+  }
+  hwnd = entry.handle;
+  pid = entry.pid;
   return true;
 }
 

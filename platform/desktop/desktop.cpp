@@ -175,6 +175,22 @@ std::vector<TopLevelEntry> listTopLevel() {
   return entries;
 }
 
+bool findNewestTopLevel(const std::function<bool(const TopLevelEntry&)>& matches, TopLevelEntry& found) {
+  ensureConnected();
+  DesktopState& state = desktopState();
+  if (!state.connected) {
+    const auto entries = listTopLevel();
+    auto last = std::find_if(entries.rbegin(), entries.rend(), matches);
+    if (last == entries.rend()) return false;
+    found = *last;
+    return true;
+  }
+  StoredEntry stored;
+  if (!findNewestWindowEntry(state.table, matches, stored)) return false;
+  found = std::move(stored.entry);
+  return true;
+}
+
 bool listTopLevelWithoutJoining(std::vector<TopLevelEntry>& entries, std::string& error) {
   entries.clear();
   if (desktopState().connected) {

@@ -11,6 +11,7 @@
 #include <windows.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct TopLevelEntry {
 void publishTopLevel(const TopLevelEntry& entry);  // adds or updates
 void withdrawTopLevel(HWND hwnd);
 std::vector<TopLevelEntry> listTopLevel();  // live processes only, oldest first
+// The last entry of listTopLevel() that `matches` accepts, found asking only
+// the processes of the windows that match whether they live.
+bool findNewestTopLevel(const std::function<bool(const TopLevelEntry&)>& matches, TopLevelEntry& found);
 bool lookUpTopLevel(HWND hwnd, TopLevelEntry& entry);
 
 // The process id owning a handle, or 0 when no live process owns it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 
 #include "desktop/endpoint.h"
 #include "desktop/process_slots.h"
@@ -149,6 +150,38 @@ bool readWindowEntry(const DesktopTable& table, HWND hwnd, StoredEntry& stored) 
   return false;
 }
 
+namespace {
+
+// The directory's order: the order windows appeared, ties by handle.
+bool isOlder(const StoredEntry& a, const StoredEntry& b) {
+  if (a.created != b.created) return a.created < b.created;
+  return reinterpret_cast<uintptr_t>(a.entry.handle) < reinterpret_cast<uintptr_t>(b.entry.handle);
+}
+
+}  // namespace
+
+bool findNewestWindowEntry(const DesktopTable& table, const std::function<bool(const TopLevelEntry&)>& matches,
+                           StoredEntry& found) {
+  if (!table.isIntact()) return false;
+  std::vector<StoredEntry> candidates;
+  const uint32_t inUse = table.recordsInUse();
+  WindowSnapshot snapshot;
+  for (uint32_t i = 0; i < inUse; ++i) {
+    if (peekHandle(table, i) == 0 || !readWindowRecord(table, i, true, snapshot)) continue;
+    StoredEntry stored = entryOf(snapshot, i);
+    if (matches(stored.entry)) candidates.push_back(std::move(stored));
+  }
+  std::sort(candidates.begin(), candidates.end(),
+            [](const StoredEntry& a, const StoredEntry& b) { return isOlder(b, a); });
+  LiveSlots live(table);
+  for (StoredEntry& candidate : candidates) {
+    if (!live.holds(slotOfHandle(reinterpret_cast<uintptr_t>(candidate.entry.handle)), candidate.entry.pid)) continue;
+    found = std::move(candidate);
+    return true;
+  }
+  return false;
+}
+
 std::vector<StoredEntry> listWindowEntries(const DesktopTable& table) {
   std::vector<StoredEntry> found;
   if (!table.isIntact()) return found;
@@ -165,11 +198,7 @@ std::vector<StoredEntry> listWindowEntries(const DesktopTable& table) {
   }
   // Records are mostly taken in the order windows appear, so the list is
   // usually in order already and is then left as it is.
-  auto older = [](const StoredEntry& a, const StoredEntry& b) {
-    if (a.created != b.created) return a.created < b.created;
-    return reinterpret_cast<uintptr_t>(a.entry.handle) < reinterpret_cast<uintptr_t>(b.entry.handle);
-  };
-  if (!std::is_sorted(found.begin(), found.end(), older)) std::sort(found.begin(), found.end(), older);
+  if (!std::is_sorted(found.begin(), found.end(), isOlder)) std::sort(found.begin(), found.end(), isOlder);
   return found;
 }
 

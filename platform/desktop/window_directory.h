@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "desktop/desktop.h"
@@ -36,6 +37,13 @@ bool readWindowEntry(const DesktopTable& table, HWND hwnd, StoredEntry& stored);
 
 // Every live entry, oldest first.
 std::vector<StoredEntry> listWindowEntries(const DesktopTable& table);
+
+// The newest live entry that `matches` accepts: the last of those that
+// listWindowEntries would give. Only the entries that match are checked for
+// a live process, newest first, so a lookup by caption asks the system
+// about one process instead of about every process of the desktop.
+bool findNewestWindowEntry(const DesktopTable& table, const std::function<bool(const TopLevelEntry&)>& matches,
+                           StoredEntry& found);
 
 // Frees every record of the slot's windows; the caller holds the table's lock.
 void freeWindowRecordsOf(DesktopTable& table, int slot);

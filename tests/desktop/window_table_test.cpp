@@ -158,6 +158,30 @@ TEST_F(TableTest, KilledProcessLosesItsSlotAndItsWindowsAtOnce) {
   EXPECT_FALSE(readWindowEntry(table, handleFor(other.slot(), 2), found));
 }
 
+// A lookup for the newest window that matches passes over the windows of
+// processes that ended, however new, and over windows that do not match.
+TEST_F(TableTest, NewestMatchIsTheNewestLiveOne) {
+  const int slot = claim();
+  StoredEntry mine = entryFor(slot, 1, "Same");
+  ASSERT_TRUE(writeWindowEntry(table, mine));
+  Holder other(temp.path(), [](DesktopTable& own, int otherSlot) {
+    StoredEntry same = entryFor(otherSlot, 1, "Same");
+    StoredEntry newest = entryFor(otherSlot, 2, "Other");
+    return writeWindowEntry(own, same) && writeWindowEntry(own, newest);
+  });
+  ASSERT_GT(other.slot(), 0);
+  auto captioned = [](const char* caption) {
+    return [caption](const TopLevelEntry& e) { return e.caption == caption; };
+  };
+  StoredEntry found;
+  ASSERT_TRUE(findNewestWindowEntry(table, captioned("Same"), found));
+  EXPECT_EQ(found.entry.handle, handleFor(other.slot(), 1));
+  other.kill();
+  ASSERT_TRUE(findNewestWindowEntry(table, captioned("Same"), found));
+  EXPECT_EQ(found.entry.handle, mine.entry.handle);
+  EXPECT_FALSE(findNewestWindowEntry(table, captioned("Other"), found));
+}
+
 // Slots are taken in turn and wrap around; the next holder of a dead
 // process's slot starts with none of its windows, and when every slot is
 // held the claim says so.
@@ -281,6 +305,10 @@ TEST_F(TableTest, ScribbledTableIsNotTrusted) {
   auto entries = listWindowEntries(table);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].entry.caption, "mine");
+  StoredEntry newest;
+  ASSERT_TRUE(findNewestWindowEntry(
+      table, [](const TopLevelEntry&) { return true; }, newest));
+  EXPECT_EQ(newest.entry.caption, "mine");
   for (int s = kFirstSlot; s <= kLastSlot; ++s) table.slot(s).pid = static_cast<int32_t>(random());
   EXPECT_EQ(slotHolder(table, slot + 1), 0);
 }
@@ -296,6 +324,8 @@ TEST_F(TableTest, TableCutShortIsOutOfReachNotACrash) {
   EXPECT_TRUE(listWindowEntries(table).empty());
   StoredEntry got;
   EXPECT_FALSE(readWindowEntry(table, stored.entry.handle, got));
+  EXPECT_FALSE(findNewestWindowEntry(
+      table, [](const TopLevelEntry&) { return true; }, got));
   EXPECT_FALSE(writeWindowEntry(table, stored));
 }
 
