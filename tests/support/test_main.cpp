@@ -1,0 +1,19 @@
+// The main of every test binary. Before any test runs it points the font
+// cache at a folder of the build tree, so running the tests neither reads
+// nor replaces the cache of the programs a person has installed (one file
+// per program, which a test build's different binary would invalidate), and
+// a normal and a sanitizer build do not keep overwriting each other's.
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#ifndef DLG_TEST_CACHE_HOME
+#error "DLG_TEST_CACHE_HOME names the build tree's cache folder"
+#endif
+
+int main(int argc, char** argv) {
+  // A test that needs a cache of its own sets XDG_CACHE_HOME itself.
+  setenv("XDG_CACHE_HOME", DLG_TEST_CACHE_HOME, 1);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
