@@ -61,7 +61,24 @@ class CoreTest : public ::testing::Test {
     RegisterClassA(&wc);
   }
 
-  void TearDown() override { removePrivateDesktop(desktopDir_); }
+  void TearDown() override {
+    destroyWindowsLeftBehind();
+    removePrivateDesktop(desktopDir_);
+  }
+
+  // ctest runs every case in a process of its own, but a person may run the
+  // binary whole: then a window one case leaves would be found by the next.
+  // DestroyWindow refuses another process's windows, so only ours go.
+  static void destroyWindowsLeftBehind() {
+    std::vector<HWND> left;
+    EnumWindows(
+        [](HWND hwnd, LPARAM list) {
+          reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&left));
+    for (HWND hwnd : left) DestroyWindow(hwnd);
+  }
 
   HWND makeTopLevel(int width = 200, int height = 150, bool visible = true) {
     return CreateWindowExA(0, kTestClass, "Top", WS_POPUP | (visible ? WS_VISIBLE : 0), 100, 100, width, height,

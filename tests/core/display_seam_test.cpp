@@ -30,6 +30,16 @@ class RecordingDisplay final : public layer::Display {
   std::vector<SurfaceId> focused;
   std::vector<std::pair<SurfaceId, Rect>> presented;
 
+  void clearRecords() {
+    made.clear();
+    destroyed.clear();
+    shown.clear();
+    titles.clear();
+    places.clear();
+    focused.clear();
+    presented.clear();
+  }
+
   const char* name() const override { return "recording"; }
   int dpi() const override { return 96; }
   layer::Size screenSize() const override { return layer::Size{1280, 1024}; }
@@ -58,9 +68,16 @@ class RecordingDisplay final : public layer::Display {
 class DisplaySeamTest : public CoreTest {
  protected:
   void SetUp() override {
-    // Kept to the end of the process, as the display of a process is.
-    recorder_ = new RecordingDisplay;
-    ASSERT_TRUE(layer::installDisplay(recorder_));
+    // A process has one display, kept to its end: the first case installs
+    // the recorder, and each case after it starts from cleared records
+    // (surface numbers go on counting, as a real display's would).
+    static RecordingDisplay* const installed = [] {
+      auto* made = new RecordingDisplay;
+      return layer::installDisplay(made) ? made : nullptr;
+    }();
+    ASSERT_NE(installed, nullptr) << "a display was opened before the recorder";
+    recorder_ = installed;
+    recorder_->clearRecords();
     CoreTest::SetUp();
   }
 
