@@ -6,7 +6,8 @@
 #
 #   scripts/bench.sh [ROUNDS]      (default 20; BENCH_ROUNDS works too)
 #
-# Every binary's own report (text and JSON) stays in build/bench/ for a closer look.
+# Every binary's own report (text and JSON) stays in build/bench-reports/ for a
+# closer look (build/bench/ itself is the benchmarks' build folder).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -16,7 +17,7 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDLG_WERROR=ON -DDLG_BUILD_BENCH=ON >/dev/null
 cmake --build build -j "$jobs" >/dev/null
 
-out=build/bench
+out=build/bench-reports
 rm -rf "$out"
 mkdir -p "$out"
 unset DISPLAY
