@@ -1,10 +1,12 @@
-// What the two implementations of the automation client share, so that
+// What the two implementations of the automation client share (with
+// client_common.cpp, the methods written once), so that
 // dlgclient.cpp (our desktop) and dlgclient_win32.cpp (Windows) read the
 // same controls and word their answers alike.
 #pragma once
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace dlgclient {
@@ -47,5 +49,22 @@ inline std::string secondsOf(int timeoutMs) {
 }
 
 inline std::string quoted(const std::string& caption) { return "\"" + caption + "\""; }
+
+inline std::string noControlMessage(const std::string& caption, int id) {
+  return "no control " + std::to_string(id) + " in the window " + quoted(caption);
+}
+
+// Tooltips break lines with "\r\n"; a script wants plain lines.
+inline std::string plainLines(const std::string& raw) {
+  std::string text;
+  for (char c : raw) {
+    if (c != '\r') text += c;
+  }
+  return text;
+}
+
+// Calls `attempt` until it succeeds or the time is up, looking again every
+// few milliseconds. Each system's client defines it on its own clock.
+bool retryUntil(int timeoutMs, const std::function<bool()>& attempt);
 
 }  // namespace dlgclient

@@ -42,13 +42,9 @@ const desktop::TopLevelEntry* newest(const std::vector<desktop::TopLevelEntry>& 
   return nullptr;
 }
 
-std::string noControlMessage(const std::string& caption, int id) {
-  return "no control " + std::to_string(id) + " in the window " + quoted(caption);
-}
+}  // namespace
 
-// Calls `attempt` until it succeeds or the time is up.
-template <typename Attempt>
-bool retryUntil(int timeoutMs, Attempt attempt) {
+bool retryUntil(int timeoutMs, const std::function<bool()>& attempt) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     if (attempt()) return true;
@@ -56,10 +52,6 @@ bool retryUntil(int timeoutMs, Attempt attempt) {
     poll(nullptr, 0, kPollIntervalMs);
   }
 }
-
-}  // namespace
-
-Client::Client(int timeoutMs) { setTimeout(timeoutMs); }
 
 void Client::setTimeout(int timeoutMs) {
   timeoutMs_ = timeoutMs;
@@ -72,10 +64,6 @@ bool Client::sendTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& 
   bool delivered = false;
   result = desktop::sendRemote(hwnd, msg, wParam, lParam, delivered);
   return delivered || failNoAnswer();
-}
-
-bool Client::failNoAnswer() {
-  return fail("no answer from the program within " + secondsOf(timeoutMs_) + ", or its window is gone");
 }
 
 bool Client::readText(HWND hwnd, std::string& text) {
@@ -93,11 +81,6 @@ bool Client::joinDesktop(Presence presence) {
   if (presence == Presence::CallerOnly) desktop::joinAsCallerOnly();
   if (desktop::isConnected()) return true;
   return fail("cannot reach the desktop (see the line above)");
-}
-
-bool Client::fail(const std::string& message) {
-  error_ = message;
-  return false;
 }
 
 namespace {
@@ -137,16 +120,6 @@ bool Client::findWindowOf(const std::string& caption, HWND& hwnd, pid_t& pid) {
   }
   hwnd = entry.handle;
   pid = entry.pid;
-  return true;
-}
-
-bool Client::waitForWindow(const std::string& caption, HWND* found) {
-  HWND hwnd = nullptr;
-  if (!retryUntil(timeoutMs_, [&] { return findWindow(caption, hwnd); })) {
-    return fail("timed out after " + secondsOf(timeoutMs_) + " waiting for a window with the caption " +
-                quoted(caption));
-  }
-  if (found != nullptr) *found = hwnd;
   return true;
 }
 
@@ -277,18 +250,6 @@ bool Client::click(const std::string& caption, int id) {
   });
 }
 
-bool Client::command(const std::string& caption, int id) {
-  HWND window = nullptr;
-  if (!findWindow(caption, window)) return false;
-  return postAndWait(window, WM_COMMAND, MAKEWPARAM(id, 0), "command " + std::to_string(id));
-}
-
-bool Client::close(const std::string& caption) {
-  HWND window = nullptr;
-  if (!findWindow(caption, window)) return false;
-  return postAndWait(window, WM_CLOSE, 0, "WM_CLOSE");
-}
-
 bool Client::waitForMessageBox(const std::optional<std::string>& ownerCaption, MessageBoxInfo& box) {
   HWND owner = nullptr;
   if (ownerCaption && !findWindow(*ownerCaption, owner)) return false;
@@ -365,11 +326,7 @@ bool Client::waitForTooltip(std::string& text) {
     return entry != nullptr && readText(entry->handle, raw) && !raw.empty();
   });
   if (!shown) return fail("timed out after " + secondsOf(timeoutMs_) + " waiting for a tooltip");
-  // Tooltips break lines with "\r\n"; a script wants plain lines.
-  text.clear();
-  for (char c : raw) {
-    if (c != '\r') text += c;
-  }
+  text = plainLines(raw);
   return true;
 }
 

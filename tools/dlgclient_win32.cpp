@@ -115,17 +115,6 @@ std::vector<HWND> visibleDialogsOf(DWORD thread) {
   return list;
 }
 
-// Calls `attempt` until it succeeds or the time is up.
-template <typename Attempt>
-bool retryUntil(int timeoutMs, Attempt attempt) {
-  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
-  for (;;) {
-    if (attempt()) return true;
-    if (GetTickCount64() >= deadline) return false;
-    Sleep(kPollIntervalMs);
-  }
-}
-
 // The serial numbers of the sent messages whose handling the system has
 // reported. A report may come after its call has given up waiting (the call
 // returned when a dialog box came up), so it is kept here and never in the
@@ -146,22 +135,20 @@ void pumpOwnQueue() {
 
 }  // namespace
 
-Client::Client(int timeoutMs) { setTimeout(timeoutMs); }
+bool retryUntil(int timeoutMs, const std::function<bool()>& attempt) {
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+  for (;;) {
+    if (attempt()) return true;
+    if (GetTickCount64() >= deadline) return false;
+    Sleep(kPollIntervalMs);
+  }
+}
 
 void Client::setTimeout(int timeoutMs) { timeoutMs_ = timeoutMs; }
 
 // The desktop is the system's own, always there, and a process that calls
 // on windows takes no place in it.
 bool Client::joinDesktop(Presence) { return true; }
-
-bool Client::fail(const std::string& message) {
-  error_ = message;
-  return false;
-}
-
-bool Client::failNoAnswer() {
-  return fail("no answer from the program within " + secondsOf(timeoutMs_) + ", or its window is gone");
-}
 
 // A send with the time limit, so a program that hangs cannot hang the client.
 bool Client::sendTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -206,21 +193,11 @@ bool Client::findWindow(const std::string& caption, HWND& hwnd) {
   return true;
 }
 
-bool Client::waitForWindow(const std::string& caption, HWND* found) {
-  HWND hwnd = nullptr;
-  if (!retryUntil(timeoutMs_, [&] { return findWindow(caption, hwnd); })) {
-    return fail("timed out after " + secondsOf(timeoutMs_) + " waiting for a window with the caption " +
-                quoted(caption));
-  }
-  if (found != nullptr) *found = hwnd;
-  return true;
-}
-
 bool Client::findControl(const std::string& caption, int id, HWND& control) {
   HWND window = nullptr;
   if (!findWindow(caption, window)) return false;
   control = GetDlgItem(window, id);
-  if (control == nullptr) return fail("no control " + std::to_string(id) + " in the window " + quoted(caption));
+  if (control == nullptr) return fail(noControlMessage(caption, id));
   return true;
 }
 
@@ -312,18 +289,6 @@ bool Client::click(const std::string& caption, int id) {
   HWND control = nullptr;
   if (!findControl(caption, id, control)) return false;
   return postAndWait(control, BM_CLICK, 0, "the click on " + std::to_string(id));
-}
-
-bool Client::command(const std::string& caption, int id) {
-  HWND window = nullptr;
-  if (!findWindow(caption, window)) return false;
-  return postAndWait(window, WM_COMMAND, MAKEWPARAM(id, 0), "command " + std::to_string(id));
-}
-
-bool Client::close(const std::string& caption) {
-  HWND window = nullptr;
-  if (!findWindow(caption, window)) return false;
-  return postAndWait(window, WM_CLOSE, 0, "WM_CLOSE");
 }
 
 bool Client::waitForMessageBox(const std::optional<std::string>& ownerCaption, MessageBoxInfo& box) {
@@ -451,11 +416,7 @@ bool Client::waitForTooltip(std::string& text) {
     return tip != nullptr && readText(tip, raw) && !raw.empty();
   });
   if (!shown) return fail("timed out after " + secondsOf(timeoutMs_) + " waiting for a tooltip");
-  // Tooltips break lines with "\r\n"; a script wants plain lines.
-  text.clear();
-  for (char c : raw) {
-    if (c != '\r') text += c;
-  }
+  text = plainLines(raw);
   return true;
 }
 
