@@ -35,13 +35,10 @@ for bench in "${benches[@]}"; do
   fi
 done
 
-# A figure from a binary's JSON report: the median of the benchmark named
-# (or its only run, when it runs once), and there the real time in
-# microseconds or a counter. The report has one field a line.
-figure() {
-  local bench=$1 name=$2 column=$3
-  [ -f "$out/$bench.json" ] || return 0
-  awk -v name="$name" -v column="$column" '
+# The start of an awk program that reads a binary's JSON report, which has
+# one field a line: each benchmark's fields are in f[] when the line that
+# closes its record, /^    \}/, comes.
+records='
     /"benchmarks": \[/ { inside = 1; next }
     inside && /^    \{/ { split("", f); next }
     inside && /^      "/ {
@@ -50,6 +47,15 @@ figure() {
       f[key] = value
       next
     }
+'
+
+# A figure from a binary's JSON report: the median of the benchmark named
+# (or its only run, when it runs once), and there the real time in
+# microseconds or a counter.
+figure() {
+  local bench=$1 name=$2 column=$3
+  [ -f "$out/$bench.json" ] || return 0
+  awk -v name="$name" -v column="$column" "$records"'
     inside && /^    \}/ {
       run = f["run_name"]
       if (run != name && index(run, name "/") != 1) next
@@ -115,15 +121,7 @@ row "exec to mapped window, empty font cache" "tarvok $(ms "$cold_time"), CPU $(
 echo
 echo "Every benchmark (median real time):"
 for json in "$out"/*.json; do
-  awk -v bench="$(basename "$json" .json)" '
-    /"benchmarks": \[/ { inside = 1; next }
-    inside && /^    \{/ { split("", f); next }
-    inside && /^      "/ {
-      key = $0; sub(/^ *"/, "", key); sub(/".*/, "", key)
-      value = $0; sub(/^[^:]*: */, "", value); sub(/,$/, "", value); gsub(/"/, "", value)
-      f[key] = value
-      next
-    }
+  awk -v bench="$(basename "$json" .json)" "$records"'
     inside && /^    \}/ {
       shown = f["aggregate_name"] == "median" || (f["run_type"] == "iteration" && f["repetitions"] == 1)
       if (f["error_occurred"] == "true") printf "  %-14s %-58s failed: %s\n", bench, f["run_name"], f["error_message"]
