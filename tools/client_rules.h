@@ -9,21 +9,16 @@
 #include <functional>
 #include <string>
 
+#include "base/case_fold.h"
+
 namespace dlgclient {
 
 // The static control of a message box that holds its text.
 constexpr int kMessageBoxTextId = 0xFFFF;
 
-// Class names are ASCII, and the system ignores their case.
+// The system ignores the case of class names.
 inline bool isClassName(const std::string& className, const char* wanted) {
-  size_t i = 0;
-  for (; i < className.size() && wanted[i] != '\0'; ++i) {
-    char c = className[i], w = wanted[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (w >= 'A' && w <= 'Z') w = static_cast<char>(w - 'A' + 'a');
-    if (c != w) return false;
-  }
-  return i == className.size() && wanted[i] == '\0';
+  return layer::equalsIgnoringCase(className, wanted);
 }
 
 // The button types that have a check state for BM_GETCHECK to read.
