@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -117,8 +118,10 @@ class Display {
   virtual void placeSurface(SurfaceId surface, Rect rect) = 0;
   virtual void setIcon(SurfaceId surface, const std::vector<IconImage>& images) = 0;
 
-  // Shows the `damage` part of `pixels` (surface coordinates).
-  virtual void present(SurfaceId surface, const Surface& pixels, Rect damage) = 0;
+  // Shows the `damage` parts of `pixels`: rectangles in surface coordinates
+  // that do not overlap, each inside the surface. Only they changed since
+  // the last present, so only they need to travel to the screen.
+  virtual void present(SurfaceId surface, const Surface& pixels, std::span<const Rect> damage) = 0;
 
   // Gives the surface the keyboard, now if it shows, else as soon as it does.
   virtual void focus(SurfaceId surface) = 0;

@@ -156,7 +156,7 @@ void placeSurfaceOf(const Window& window) {
 }
 
 void presentSurfaceOf(const Window& window) {
-  if (surfaceOf(window) != 0) display().present(surfaceOf(window), window.top->surface, window.top->damage);
+  if (surfaceOf(window) != 0) display().present(surfaceOf(window), window.top->surface, window.top->damage.rects());
 }
 
 void focusSurfaceOf(const Window& window) {

@@ -170,7 +170,7 @@ void deliverExposed(HWND topLevel, Rect surfaceArea) {
   Window* top = findLocalWindow(topLevel);
   if (top == nullptr || !top->top) return;
   // The pixels are all still in the surface: showing them again is enough.
-  top->top->damage = top->top->damage.united(surfaceArea.intersected(top->top->surface.bounds()));
+  top->top->damage.add(surfaceArea.intersected(top->top->surface.bounds()));
 }
 
 }  // namespace layer

@@ -73,7 +73,7 @@ void addDamage(Window& window, Rect clientArea) {
   if (!top->top) return;
   Point origin = clientOriginOnSurface(window);
   Rect area = clientArea.translated(origin.x, origin.y).intersected(top->top->surface.bounds());
-  top->top->damage = top->top->damage.united(area);
+  top->top->damage.add(area);
 }
 
 void redrawMenuBar(Window& window) {
@@ -82,7 +82,7 @@ void redrawMenuBar(Window& window) {
   Rect bar{0, 0, surface.width(), std::min(window.menuBarHeight, surface.height())};
   Canvas canvas(surface, Point{0, 0}, bar);
   paintMenuBar(window, canvas);
-  window.top->damage = window.top->damage.united(bar);
+  window.top->damage.add(bar);
 }
 
 Window* findWindowToPaint(HWND filter) {
@@ -96,7 +96,7 @@ void presentAllDamage() {
   for (Window* top : topLevelWindows()) {
     if (!top->top || top->top->damage.isEmpty()) continue;
     if (top->style & WS_VISIBLE) presentSurfaceOf(*top);
-    top->top->damage = Rect{};
+    top->top->damage.clear();
   }
 }
 

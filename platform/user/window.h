@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/class_names.h"
+#include "gdi/damage.h"
 #include "gdi/geometry.h"
 #include "gdi/surface.h"
 #include "display/display.h"
@@ -42,7 +43,7 @@ constexpr UINT kClassStyleDoubleClicks = 0x0008;  // CS_DBLCLKS
 // What only a top-level window has: its pixels and its place on the display.
 struct TopLevelState {
   Surface surface;                       // menu bar + client area, what the display shows
-  Rect damage{0, 0, 0, 0};               // surface area changed since the last present
+  DamageList damage;                     // surface areas changed since the last present
   SurfaceId surfaceId = 0;               // the display's name for it; 0 before it has one
   WindowRole role = WindowRole::Normal;  // what the display was told it is
   bool mapped = false;                   // what the display was last told: shown or hidden

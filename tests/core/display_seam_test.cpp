@@ -28,7 +28,7 @@ class RecordingDisplay final : public layer::Display {
   std::map<SurfaceId, std::string> titles;
   std::map<SurfaceId, Rect> places;
   std::vector<SurfaceId> focused;
-  std::vector<std::pair<SurfaceId, Rect>> presented;
+  std::vector<std::pair<SurfaceId, std::vector<Rect>>> presented;
 
   void clearRecords() {
     made.clear();
@@ -53,8 +53,8 @@ class RecordingDisplay final : public layer::Display {
   void setTitle(SurfaceId surface, const std::string& title) override { titles[surface] = title; }
   void placeSurface(SurfaceId surface, Rect rect) override { places[surface] = rect; }
   void setIcon(SurfaceId, const std::vector<layer::IconImage>&) override {}
-  void present(SurfaceId surface, const layer::Surface&, Rect damage) override {
-    presented.emplace_back(surface, damage);
+  void present(SurfaceId surface, const layer::Surface&, std::span<const Rect> damage) override {
+    presented.emplace_back(surface, std::vector<Rect>(damage.begin(), damage.end()));
   }
   void focus(SurfaceId surface) override { focused.push_back(surface); }
   void setClipboardText(const std::string&) override {}
@@ -165,8 +165,25 @@ TEST_F(DisplaySeamTest, AnExposedAreaIsPresentedAgain) {
   drain();
   ASSERT_EQ(recorder_->presented.size(), 1u);
   EXPECT_EQ(recorder_->presented[0].first, surfaceOf(window));
-  EXPECT_TRUE(recorder_->presented[0].second.contains(layer::Point{5, 5}));
-  EXPECT_TRUE(recorder_->presented[0].second.contains(layer::Point{24, 14}));
+  EXPECT_EQ(recorder_->presented[0].second, std::vector<Rect>{(Rect{5, 5, 25, 15})});
+}
+
+// Two controls far apart change in one burst: each goes down as its own
+// rectangle, not as one box around both that would send the dialog between.
+TEST_F(DisplaySeamTest, ControlsFarApartArePresentedAsTheirOwnRectangles) {
+  HWND window = makeWindow(kTestClass, WS_POPUP | WS_VISIBLE);
+  HWND left = CreateWindowExA(0, "Static", "L", WS_CHILD | WS_VISIBLE, 2, 3, 20, 10, window, nullptr, nullptr, nullptr);
+  HWND right =
+      CreateWindowExA(0, "Static", "R", WS_CHILD | WS_VISIBLE, 150, 80, 30, 12, window, nullptr, nullptr, nullptr);
+  drain();
+  recorder_->presented.clear();
+  InvalidateRect(left, nullptr, TRUE);
+  InvalidateRect(right, nullptr, TRUE);
+  drain();
+  ASSERT_EQ(recorder_->presented.size(), 1u) << "one present per burst";
+  std::vector<Rect> rects = recorder_->presented[0].second;
+  std::sort(rects.begin(), rects.end(), [](const Rect& a, const Rect& b) { return a.left < b.left; });
+  EXPECT_EQ(rects, (std::vector<Rect>{Rect{2, 3, 22, 13}, Rect{150, 80, 180, 92}}));
 }
 
 TEST_F(DisplaySeamTest, APointerReportReachesTheWindowUnderIt) {

@@ -23,7 +23,7 @@ class HeadlessDisplay final : public Display {
   void setTitle(SurfaceId, const std::string&) override {}
   void placeSurface(SurfaceId, Rect) override {}
   void setIcon(SurfaceId, const std::vector<IconImage>&) override {}
-  void present(SurfaceId, const Surface&, Rect) override {}
+  void present(SurfaceId, const Surface&, std::span<const Rect>) override {}
   void focus(SurfaceId) override {}
 
   void setClipboardText(const std::string& text) override { clipboard_ = text; }

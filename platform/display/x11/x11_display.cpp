@@ -137,9 +137,11 @@ class X11Display final : public Display {
     setTopWindowIcon(context_, xidOf(surface), images);
     settle();
   }
-  void present(SurfaceId surface, const Surface& pixels, Rect damage) override {
+  void present(SurfaceId surface, const Surface& pixels, std::span<const Rect> damage) override {
     TopWindow* top = context_.find(xidOf(surface));
-    if (top && top->viewable) putSurfaceArea(context_, top->xid, pixels, damage);
+    if (top && top->viewable) {
+      for (const Rect& area : damage) putSurfaceArea(context_, top->xid, pixels, area);
+    }
     settle();
   }
   void focus(SurfaceId surface) override {
