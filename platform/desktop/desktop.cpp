@@ -138,7 +138,7 @@ void publishTopLevel(const TopLevelEntry& entry) {
   const bool wasVisible = !added && stored.entry.visible;
   // Without a slot (no desktop, or a caller only) the windows stay local.
   const bool shared = state.connected && state.slot != 0;
-  if (added && !shared) stored.created = nextLocalCreation();
+  if (added && !shared) stored.raised = nextLocalCreation();
   stored.entry = entry;
   stored.entry.pid = getpid();
   if (shared) writeWindowEntry(state.table, stored);
@@ -167,7 +167,7 @@ std::vector<TopLevelEntry> listTopLevel() {
   } else {
     for (auto& [hwnd, one] : state.published) stored.push_back(one);
     std::sort(stored.begin(), stored.end(),
-              [](const StoredEntry& a, const StoredEntry& b) { return a.created < b.created; });
+              [](const StoredEntry& a, const StoredEntry& b) { return a.raised < b.raised; });
   }
   std::vector<TopLevelEntry> entries;
   entries.reserve(stored.size());

@@ -17,7 +17,8 @@ namespace layer::desktop {
 namespace {
 
 constexpr char kMagic[8] = {'d', 'l', 'g', 'd', 'e', 's', 'k', '\n'};
-constexpr uint32_t kVersion = 1;
+// Version 2 keeps the stacking order and counts the claims of each slot.
+constexpr uint32_t kVersion = 2;
 
 // Where the parts lie in the file; each starts on a page of its own.
 constexpr size_t kHeaderBytes = 4096;
@@ -116,12 +117,13 @@ bool DesktopTable::mapLaidOut() {
 }
 
 // A fresh file is all zeros: its header is written, the magic last. A file
-// that has a header must have this layout's.
+// that has a header must have this layout's, or be one of an older version
+// that no process uses any more, which is then laid out anew.
 bool DesktopTable::layOut() {
   if (hasOurLayout()) return true;
   TableHeader& h = header();
   static const char kZeros[sizeof kMagic] = {};
-  if (std::memcmp(h.magic, kZeros, sizeof kMagic) != 0) return false;
+  if (std::memcmp(h.magic, kZeros, sizeof kMagic) != 0 && !clearUnusedOtherVersion()) return false;
   if (!isWritable()) return true;
   h.version = kVersion;
   h.slotCount = kSlotCount;
@@ -130,9 +132,31 @@ bool DesktopTable::layOut() {
   h.textSize = sizeof(WindowText);
   h.highWater = 0;
   h.lastClaimedSlot = 0;
-  h.nextCreated = 1;
+  h.nextRaised = 1;
   std::atomic_thread_fence(std::memory_order_release);
   std::memcpy(h.magic, kMagic, sizeof kMagic);
+  return true;
+}
+
+// A table of another version, left by programs of that version that have
+// all ended (say, from before an update), would keep this desktop closed
+// until the user logs out; when no slot of it is held it is only old
+// records, and it is cleared to be laid out anew. The caller holds the
+// writers' lock.
+bool DesktopTable::clearUnusedOtherVersion() {
+  TableHeader& h = header();
+  if (!isWritable() || std::memcmp(h.magic, kMagic, sizeof kMagic) != 0) return false;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 1;
+  lock.l_len = kSlotCount - 1;
+  if (fcntl(fd_, F_OFD_GETLK, &lock) != 0 || lock.l_type != F_UNLCK) return false;
+  // The magic goes first, so that nobody takes the half-cleared table for
+  // a laid-out one; texts are only read through their records.
+  std::memset(h.magic, 0, sizeof h.magic);
+  std::atomic_thread_fence(std::memory_order_release);
+  std::memset(base_, 0, kTextsOffset);
   return true;
 }
 

@@ -40,24 +40,30 @@ struct TableHeader {
   uint32_t highWater;  // records from here on have never been used
   uint32_t lastClaimedSlot;
   uint32_t reserved;
-  uint64_t nextCreated;  // the creation order of windows, across the desktop
+  uint64_t nextRaised;  // the next stamp of the desktop's stacking order
 };
 
 struct SlotRecord {
-  int32_t pid;  // of the holder, while it holds the slot's lock
-  uint32_t reserved;
+  int32_t pid;      // of the holder, while it holds the slot's lock
+  uint32_t claims;  // how often the slot was claimed: which holder `pid` is
 };
 
+// The desktop's stacking order is kept as a stamp per window: every raise
+// (a window made, shown or activated, or raised by the window manager)
+// gives the window the desktop's next stamp, so the highest stamp is the
+// top-most window. Windows that stay on top of all others (WS_EX_TOPMOST)
+// come before every other window, in their own stamp order.
 struct WindowRecord {
   uint32_t sequence;  // odd while being written
   uint32_t handle;    // 0 for a free record
   uint32_t owner;
   int32_t pid;
-  uint64_t created;
+  uint64_t raised;  // the stamp of its last raise
   uint16_t classLength;
   uint16_t captionLength;
   uint8_t visible;
-  uint8_t reserved[35];
+  uint8_t topmost;
+  uint8_t reserved[34];
 };
 static_assert(sizeof(WindowRecord) == 64, "one cache line per window record");
 
@@ -125,6 +131,7 @@ class DesktopTable {
  private:
   bool mapLaidOut();
   bool layOut();
+  bool clearUnusedOtherVersion();
   bool hasOurLayout() const;
 
   char* base_ = nullptr;

@@ -30,7 +30,9 @@ int claimSlot(DesktopTable& table, const DesktopDirectory& desktop, std::string&
     if (table.isSlotHeld(slot) || !table.holdSlot(slot)) continue;
     freeWindowRecordsOf(table, slot);
     unlinkat(desktop.fd(), endpointName(slot).c_str(), 0);
-    pidOf(table.slot(slot)).store(static_cast<int32_t>(getpid()), std::memory_order_release);
+    SlotRecord& record = table.slot(slot);
+    std::atomic_ref<uint32_t>(record.claims).fetch_add(1, std::memory_order_relaxed);
+    pidOf(record).store(static_cast<int32_t>(getpid()), std::memory_order_release);
     header.lastClaimedSlot = static_cast<uint32_t>(slot);
     return slot;
   }

@@ -48,7 +48,7 @@ StoredEntry entryOf(WindowSnapshot& snapshot, uint32_t index) {
   stored.entry.visible = r.visible != 0;
   stored.entry.className = std::move(snapshot.className);
   stored.entry.caption = std::move(snapshot.caption);
-  stored.created = r.created;
+  stored.raised = r.raised;
   stored.record = index;
   return stored;
 }
@@ -101,14 +101,14 @@ bool writeWindowEntry(DesktopTable& table, StoredEntry& stored) {
   WindowRecord& record = table.record(stored.record);
   WindowText& text = table.text(stored.record);
   const TopLevelEntry& e = stored.entry;
-  if (stored.created == 0) stored.created = table.header().nextCreated++;
+  if (stored.raised == 0) stored.raised = table.header().nextRaised++;
   const size_t classLength = std::min(e.className.size(), kMaxClassBytes);
   const size_t captionLength = std::min(e.caption.size(), kMaxCaptionBytes);
   DesktopTable::beginWrite(record);
   record.handle = handle;
   record.owner = handleValue(e.owner);
   record.pid = e.pid;
-  record.created = stored.created;
+  record.raised = stored.raised;
   record.visible = e.visible ? 1 : 0;
   record.classLength = static_cast<uint16_t>(classLength);
   record.captionLength = static_cast<uint16_t>(captionLength);
@@ -154,7 +154,7 @@ namespace {
 
 // The directory's order: the order windows appeared, ties by handle.
 bool isOlder(const StoredEntry& a, const StoredEntry& b) {
-  if (a.created != b.created) return a.created < b.created;
+  if (a.raised != b.raised) return a.raised < b.raised;
   return reinterpret_cast<uintptr_t>(a.entry.handle) < reinterpret_cast<uintptr_t>(b.entry.handle);
 }
 

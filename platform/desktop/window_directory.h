@@ -22,12 +22,12 @@ constexpr uint32_t kNoRecord = UINT32_MAX;
 // which record of the table holds it.
 struct StoredEntry {
   TopLevelEntry entry;
-  uint64_t created = 0;  // the desktop's creation order
+  uint64_t raised = 0;  // its place in the desktop's stacking order
   uint32_t record = kNoRecord;
 };
 
 // Adds or updates the entry of a window of this process (its `record` and,
-// for a new one, its `created` are filled in). False when the table is full
+// for a new one, its `raised` are filled in). False when the table is full
 // of live windows, or out of reach.
 bool writeWindowEntry(DesktopTable& table, StoredEntry& stored);
 void removeWindowEntry(DesktopTable& table, StoredEntry& stored);

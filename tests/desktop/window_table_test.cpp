@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -257,7 +258,7 @@ TEST_F(TableTest, ListIsOldestFirstAndAnUpdateKeepsItsPlaceAndRecord) {
   EXPECT_EQ(entries[0].entry.caption, "first, renamed");
   EXPECT_FALSE(entries[0].entry.visible);
   EXPECT_EQ(entries[1].entry.caption, "second");
-  EXPECT_LT(entries[0].created, entries[1].created);
+  EXPECT_LT(entries[0].raised, entries[1].raised);
 
   removeWindowEntry(table, first);
   entries = listWindowEntries(table);
@@ -365,7 +366,7 @@ TEST_F(TableTest, LayoutOfAnotherKindIsRefused) {
   struct Case {
     off_t size;
     const char* firstBytes;
-  } cases[] = {{4096, ""}, {0, "not a table at all"}, {0, "dlgdesk\n\x07"}};  // the last: our magic, version 7
+  } cases[] = {{4096, ""}, {0, "not a table at all"}};
   for (const Case& c : cases) {
     TempDesktop other;
     DesktopDirectory otherDesk;
@@ -385,6 +386,30 @@ TEST_F(TableTest, LayoutOfAnotherKindIsRefused) {
     EXPECT_NE(error.find("desktop.table is not a window table of this version"), std::string::npos) << error;
     EXPECT_FALSE(refused.isMapped());
   }
+}
+
+// A table of an older version is laid out anew once no process uses it any
+// more; while one still does, it is refused as before.
+TEST_F(TableTest, OlderVersionIsLaidOutAnewOnceNobodyUsesIt) {
+  Holder old(temp.path(), [](DesktopTable& own, int slot) {
+    StoredEntry stored = entryFor(slot, 1, "old");
+    return writeWindowEntry(own, stored);
+  });
+  ASSERT_GT(old.slot(), 0);
+  const uint32_t olderVersion = 1;
+  ASSERT_EQ(pwrite(desk.desktopTableFd(), &olderVersion, sizeof olderVersion, offsetof(TableHeader, version)),
+            static_cast<ssize_t>(sizeof olderVersion));
+  std::string error;
+  DesktopTable whileUsed;
+  EXPECT_FALSE(whileUsed.map(desk.desktopTableFd(), TableAccess::ReadWrite, "table", error));
+  EXPECT_NE(error.find("is not a window table of this version"), std::string::npos) << error;
+
+  old.kill();
+  DesktopTable anew;
+  ASSERT_TRUE(anew.map(desk.desktopTableFd(), TableAccess::ReadWrite, "table", error)) << error;
+  EXPECT_TRUE(listWindowEntries(anew).empty());
+  EXPECT_NE(anew.header().version, olderVersion);
+  EXPECT_EQ(claimSlot(anew, desk, error), kFirstSlot) << error;
 }
 
 // Processes joining one new desktop at once and making windows as fast as
