@@ -10,7 +10,7 @@
 # closer look (build/bench/ itself is the benchmarks' build folder).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh test
 
 rounds=${1:-${BENCH_ROUNDS:-20}}
 jobs=$(nproc)

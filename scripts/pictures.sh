@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 if [ ! -x "$build/bin/tarvok" ] || [ ! -x "$build/bin/pellix" ] || [ ! -x "$build/bin/dlgctl" ]; then
-  bash scripts/deps.sh
+  bash scripts/deps.sh run
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$build" -j "$(nproc)" --target tarvok pellix dlgctl kelvane
 fi

@@ -4,8 +4,9 @@
 # on a private virtual display, saves a screenshot, prints its path and ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+bash scripts/deps.sh run
+# Tests and benchmarks stay out: this build only has to show the programs.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDLG_BUILD_TESTS=OFF -DDLG_BUILD_BENCH=OFF >/dev/null
 cmake --build build -j "$(nproc)" --target tarvok pellix dlgctl
 
 caption="Tarvok 2.1"

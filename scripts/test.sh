@@ -3,7 +3,8 @@
 # with the address and undefined-behaviour sanitizers. Warnings are errors here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+# The Wine tests run here too, so the Windows tools come along.
+bash scripts/deps.sh test windows
 
 jobs=$(nproc)
 run_suite() {

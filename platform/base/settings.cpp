@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/program_name.h"
+
 namespace layer {
 
 std::optional<int> parseDpi(std::string_view text) {
@@ -23,8 +25,7 @@ std::optional<int> dpiSetting() {
   if (text == nullptr || *text == '\0') return std::nullopt;
   const std::optional<int> dpi = parseDpi(text);
   if (!dpi) {
-    std::fprintf(stderr, "dlg: DLG_DPI \"%s\" is not a DPI from %d to %d; it is left out\n", text, kMinimumDpi,
-                 kMaximumDpi);
+    printNotice("DLG_DPI \"%s\" is not a DPI from %d to %d; it is left out", text, kMinimumDpi, kMaximumDpi);
   }
   return dpi;
 }

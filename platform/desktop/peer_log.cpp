@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "base/program_name.h"
+
 namespace layer::desktop {
 namespace {
 
@@ -10,7 +12,7 @@ constexpr size_t kMostBudgets = 64;
 
 }  // namespace
 
-void logDesktop(const std::string& line) { std::fprintf(stderr, "desktop: %s\n", line.c_str()); }
+void logDesktop(const std::string& line) { printNotice("%s", line.c_str()); }
 
 PeerLog& peerLog() {
   static PeerLog log;

@@ -12,7 +12,7 @@
 // rendered into each top-level window's surface.
 //
 // DLG_DISPLAY picks one: "x11" or "headless". Without it: x11 when DISPLAY is
-// set, else headless, with a one-line notice on standard error.
+// set. With no display that opens, the program says so and ends, status 1.
 #pragma once
 
 #include <windows.h>
@@ -139,7 +139,8 @@ class Display {
   DisplaySink* sink_ = nullptr;
 };
 
-// The display of this process, opened on first use.
+// The display of this process, opened on first use; a display that cannot
+// be opened ends the process with a message and status 1.
 Display& display();
 
 // Makes `replacement` the display of this process, in place of the one it

@@ -7,6 +7,7 @@
 // around it ends in turn and the program's outermost loop sees it last.
 #include <cstdio>
 
+#include "base/program_name.h"
 #include "user/dialog.h"
 #include "user/window.h"
 
@@ -27,7 +28,7 @@ class ModalNesting {
     --modalDepth;
     if (modalDepth >= kMaxModalDepth || !refusalLogged) return;
     if (refusedSinceLogged > 0) {
-      std::fprintf(stderr, "user: refused %ld more dialog boxes at the modal limit\n", refusedSinceLogged);
+      printNotice("refused %ld more dialog boxes at the modal limit", refusedSinceLogged);
     }
     refusedSinceLogged = 0;
     refusalLogged = false;
@@ -72,8 +73,7 @@ LoopExit runModalLoop(HWND keyboardDialog, const std::function<bool()>& finished
 bool mayOpenModalDialog(const char* what) {
   if (modalDepth < kMaxModalDepth) return true;
   if (!refusalLogged) {
-    std::fprintf(stderr, "user: refused %s: %d modal loops are open already, the most there may be\n", what,
-                 modalDepth);
+    printNotice("refused %s: %d modal loops are open already, the most there may be", what, modalDepth);
     refusalLogged = true;
   } else {
     ++refusedSinceLogged;

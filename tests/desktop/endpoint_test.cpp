@@ -2,6 +2,8 @@
 // small scripted server, and the test process talks to it.
 #include "desktop/endpoint.h"
 
+#include "base/program_name.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
@@ -94,6 +96,8 @@ class EndpointTest : public ::testing::Test {
     if (peer_ == 0) {
       dup2(errors[1], STDERR_FILENO);
       close(ready[0]);
+      // Its lines are signed with its name, which the cases look for.
+      layer::setProgramName("peer");
       Endpoint endpoint;
       ScriptedPeer script(endpoint, selfPath_);
       std::string error;
@@ -214,7 +218,7 @@ TEST_F(EndpointTest, MalformedFramesAreDroppedWithALogLine) {
     Frame reply;
     CallOutcome outcome = echo(endpoint, 7, reply);
     EXPECT_EQ(outcome, c.connectionKept ? CallOutcome::Replied : CallOutcome::PeerGone) << c.name;
-    EXPECT_NE(peerLog().find("desktop: dropped"), std::string::npos) << c.name;
+    EXPECT_NE(peerLog().find("peer: dropped"), std::string::npos) << c.name;
     // The peer lives on and answers a newcomer.
     Endpoint fresh;
     ASSERT_EQ(echo(fresh, 7, reply), CallOutcome::Replied) << c.name;

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "base/event_loop.h"
+#include "base/program_name.h"
 #include "base/settings.h"
 #include "display/x11/context.h"
 #include "display/x11/properties.h"
@@ -49,7 +50,7 @@ int chooseDpi(::Display* connection) {
 int ignoreError(::Display*, XErrorEvent*) { return 0; }
 
 int reportLostConnection(::Display*) {
-  std::fprintf(stderr, "dlg: lost the connection to the X display\n");
+  printNotice("lost the connection to the X display");
   std::_Exit(1);
 }
 

@@ -9,8 +9,9 @@ namespace {
 // The settings every program of the layer reads, with what holds without them.
 constexpr const char* kSettingsHelp =
     "Settings, from the environment:\n"
-    "  DLG_DISPLAY  x11 or headless. Default: x11 when DISPLAY is set, else\n"
-    "               headless (with a notice on standard error).\n"
+    "  DLG_DISPLAY  x11 or headless (no window on any screen, for tests).\n"
+    "               Default: x11 when DISPLAY is set; without a display the\n"
+    "               program says so and ends with status 1.\n"
     "  DLG_DESKTOP  the directory the programs of one desktop share. Default:\n"
     "               $XDG_RUNTIME_DIR/dlgdesktop-DISPLAY, or without\n"
     "               XDG_RUNTIME_DIR /tmp/dlgdesktop-UID-DISPLAY.\n"
@@ -26,12 +27,13 @@ std::string baseName(const char* path) {
 }
 
 void printHelp(const std::string& name, const ProgramDescription& program, FILE* out) {
-  std::fprintf(out, "Usage: %s [-h | --help | --version]\n\n", name.c_str());
+  std::fprintf(out, "Usage: %s [-h | --help | --version] [--]\n\n", name.c_str());
   if (program.summary && *program.summary) std::fprintf(out, "%s\n\n", program.summary);
   std::fprintf(out,
                "Options (the program takes no other arguments):\n"
                "  -h, --help  print this help and exit\n"
-               "  --version   print the version and exit\n\n"
+               "  --version   print the version and exit\n"
+               "  --          ends the options; what follows is left to the program\n\n"
                "%s\nSee %s(1).\n",
                kSettingsHelp, name.c_str());
 }
@@ -43,21 +45,30 @@ void printVersion(const std::string& name, FILE* out) {
 
 }  // namespace
 
+std::string programNameFrom(int argc, const char* const argv[], const ProgramDescription& program) {
+  return program.name && *program.name ? program.name : baseName(argc > 0 ? argv[0] : nullptr);
+}
+
 StartAnswer answerCommandLine(int argc, const char* const argv[], const ProgramDescription& program, FILE* out,
                               FILE* err) {
-  const std::string name = program.name && *program.name ? program.name : baseName(argc > 0 ? argv[0] : nullptr);
+  const std::string name = programNameFrom(argc, argv, program);
   bool help = false, version = false;
+  std::string rest;
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) {
+      for (int j = i + 1; j < argc; ++j) rest += (rest.empty() ? "" : " ") + std::string(argv[j]);
+      break;
+    }
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       help = true;
     } else if (std::strcmp(argv[i], "--version") == 0) {
       version = true;
     } else {
       const char* why = argv[i][0] == '-' ? "unknown option" : "unexpected argument";
-      std::fprintf(err, "%s: %s \"%s\": the program takes no arguments but --help and --version\n", name.c_str(), why,
-                   argv[i]);
+      std::fprintf(err, "%s: %s \"%s\": the program takes no arguments but --help, --version and --\n", name.c_str(),
+                   why, argv[i]);
       std::fprintf(err, "Try '%s --help'.\n", name.c_str());
-      return {StartDecision::ExitNow, kUsageExitStatus};
+      return {StartDecision::ExitNow, kUsageExitStatus, {}};
     }
   }
   // --help wins when both are given, as it says more.
@@ -66,9 +77,9 @@ StartAnswer answerCommandLine(int argc, const char* const argv[], const ProgramD
   } else if (version) {
     printVersion(name, out);
   } else {
-    return {};
+    return {StartDecision::RunProgram, 0, rest};
   }
-  return {StartDecision::ExitNow, std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1};
+  return {StartDecision::ExitNow, std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1, {}};
 }
 
 }  // namespace layer

@@ -3,10 +3,11 @@
 // command line. The layer answers --help (or -h) and --version itself, on
 // standard output and without a display or a desktop, and refuses anything
 // else with a message on standard error, so a mistyped option never opens
-// a window.
+// a window. "--" ends the options, as on every Linux command line.
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 namespace layer {
 
@@ -23,7 +24,14 @@ enum class StartDecision { RunProgram, ExitNow };
 struct StartAnswer {
   StartDecision decision = StartDecision::RunProgram;
   int exitStatus = 0;
+  // What follows "--", joined by spaces: the command line WinMain sees, which
+  // the programs ignore as Windows programs ignore arguments they do not take.
+  std::string commandLine;
 };
+
+// The program's name as its messages give it: the described name, else the
+// last part of argv[0].
+std::string programNameFrom(int argc, const char* const argv[], const ProgramDescription& program);
 
 // The exit status of a command line that cannot be used.
 constexpr int kUsageExitStatus = 2;
