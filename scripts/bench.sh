@@ -88,6 +88,7 @@ row() { printf '| %s | %s | %s | %s | %s |\n' "$@"; }
 startup() { figure startup_bench "StartupToMap/$1" "$2"; }
 tarvok_time=$(startup tarvok time) xcalc_time=$(startup xcalc time) cold_time=$(startup tarvok_cold time)
 tarvok_cpu=$(startup tarvok cpu_ms) xcalc_cpu=$(startup xcalc cpu_ms) cold_cpu=$(startup tarvok_cold cpu_ms)
+switch_cpu=$(startup tarvok_locale_switch cpu_ms)
 tarvok_pss=$(startup tarvok pss_idle_kB) xcalc_pss=$(startup xcalc pss_idle_kB)
 tarvok_rss=$(startup tarvok rss_idle_kB) xcalc_rss=$(startup xcalc rss_idle_kB)
 get_time=$(figure startup_bench ExecToAnswer/dlgctl_get time) true_time=$(figure startup_bench ExecToAnswer/true time)
@@ -116,6 +117,7 @@ row "one \`dlgctl get\`" "$(ms "$get_time")" "\`/bin/true\` $(ms "$true_time")" 
 row "FindWindowA / a listing, per top-level window" "$(per_window "$find_each" "$find_calls") / $(per_window "$list_each" "$list_calls")" "-" "-" "<= 1 us, no file read per window"
 row "one click of Send to Pellix to the value shown (link_bench ValueAcrossLink)" "$(us "$click_time")" "bare round trip $(us "$trip_time")" "$(ratio "$click_time" "$trip_time")" "<= 3"
 row "idle wake-ups of a focused calculator" "$(num "$idle_tarvok" " a second") (blinking: $(num "$blinking" ""))" "xcalc $(num "$idle_xcalc" " a second")" "-" "0 once the caret rests"
+row "CPU up to the map after a switch of locale (C, C.UTF-8 by turns)" "$(num "$switch_cpu" " ms")" "warm start $(num "$tarvok_cpu" " ms")" "$(ratio "$switch_cpu" "$tarvok_cpu")" "<= 1.1"
 row "exec to mapped window, empty font cache" "tarvok $(ms "$cold_time"), CPU $(num "$cold_cpu" " ms")" "xcalc $(ms "$xcalc_time"), CPU $(num "$xcalc_cpu" " ms")" "$(ratio "$cold_time" "$xcalc_time")" "no slower than before the cache"
 
 echo

@@ -4,7 +4,9 @@
 //   StartupToMap  exec to the first mapped top-level window (the time), the
 //                 CPU it used up to then (the process is stopped at the map
 //                 and its run time read), and its PSS and RSS once idle.
-//                 tarvok_cold starts with an empty font cache.
+//                 tarvok_cold starts with an empty font cache;
+//                 tarvok_locale_switch under C and C.UTF-8 by turns (LC_ALL),
+//                 each start after a switch of locale.
 //   ExecToAnswer  one `dlgctl get` against a running calculator, beside
 //                 /bin/true: what a script pays per call.
 //   IdleWakeups   how often a calculator with the focus in an edit wakes
@@ -148,9 +150,13 @@ struct Launch {
   std::vector<std::string> arguments;
   std::string desktop;
   std::string cache;
+  // LC_ALL of each start by turns; empty: as the benchmark's own.
+  std::vector<std::string> locales;
 };
 
 pid_t launch(const Launch& what) {
+  static size_t starts = 0;
+  const std::string locale = what.locales.empty() ? std::string() : what.locales[starts++ % what.locales.size()];
   pid_t pid = fork();
   if (pid == 0) {
     setpgid(0, 0);
@@ -160,6 +166,7 @@ pid_t launch(const Launch& what) {
     setenv("DLG_DISPLAY", "x11", 1);
     setenv("DLG_DESKTOP", (stage.directory + what.desktop).c_str(), 1);
     setenv("XDG_CACHE_HOME", (stage.directory + what.cache).c_str(), 1);
+    if (!locale.empty()) setenv("LC_ALL", locale.c_str(), 1);
     int devNull = open("/dev/null", O_RDWR);
     dup2(devNull, STDIN_FILENO);
     dup2(devNull, STDOUT_FILENO);
@@ -312,6 +319,9 @@ void registerBenchmarks() {
   };
   startup("StartupToMap/tarvok", Launch(besideMe("tarvok")));
   startup("StartupToMap/tarvok_cold", Launch(besideMe("tarvok"), {}, "/desktop", "/cold"), true);
+  Launch switching(besideMe("tarvok"));
+  switching.locales = {"C", "C.UTF-8"};
+  startup("StartupToMap/tarvok_locale_switch", switching);
   startup("StartupToMap/xcalc", Launch(kXcalc));
   auto exec = [](const char* name, Launch what) {
     benchmark::RegisterBenchmark(name, measureExec, what)

@@ -4,6 +4,7 @@
 
 #include "kernel/byte_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace layer {
@@ -12,7 +13,7 @@ namespace {
 
 constexpr char kMagic[8] = {'D', 'L', 'G', 'F', 'O', 'N', 'T', '\0'};
 // Raised whenever the layout changes, so an older file reads as foreign.
-constexpr uint32_t kFormatVersion = 1;
+constexpr uint32_t kFormatVersion = 2;
 constexpr size_t kHeaderSize = sizeof kMagic + 4 + 4 + 8;
 // No glyph of a dialog-sized font comes near this; a larger box is damage.
 constexpr int32_t kMaxGlyphSide = 1024;
@@ -131,6 +132,7 @@ void writeKey(Writer& out, const FontCacheKey& key) {
     writeStamp(out, file.stamp);
   }
   out.u32(key.fontconfigVersion);
+  out.text(key.renderer);
 }
 
 bool readKey(Reader& in, FontCacheKey& key) {
@@ -145,10 +147,37 @@ bool readKey(Reader& in, FontCacheKey& key) {
   for (StampedPath& file : key.files) {
     if (!in.text(file.path) || !readStamp(in, file.stamp)) return false;
   }
-  return in.u32(key.fontconfigVersion);
+  return in.u32(key.fontconfigVersion) && in.text(key.renderer);
 }
 
-bool readGlyphBox(Reader& in, Glyph& g) {
+// How far a font's numbers may plausibly reach, in pixels, for the size it
+// was asked for: its em (as the renderer computes it) several times over,
+// with room for a tiny size. A record beyond that came from no renderer; it
+// is refused like a damaged one rather than drawn (a cell of 100,000 pixels
+// would lay out a dialog no memory holds, an advance of INT_MAX would
+// overflow every sum of widths).
+constexpr long kMaxEmPixels = 4096;
+constexpr long kReachPerEm = 4;
+constexpr long kReachSlack = 64;
+// Hinting shifts a glyph's bearings by a fraction of a pixel (26.6 units);
+// a few pixels either way is already far beyond what FreeType reports.
+constexpr int kMaxBearingDelta = 64 * 64;
+
+int reachOf(const FontRequest& request) {
+  const long points = std::clamp<long>(request.pointSize, 1, kMaxEmPixels);
+  const long dpi = std::clamp<long>(request.dpi, 1, kMaxEmPixels);
+  const long em = std::clamp<long>((points * dpi + 36) / 72, 1, kMaxEmPixels);
+  return static_cast<int>(em * kReachPerEm + kReachSlack);
+}
+
+bool within(int value, int low, int high) { return value >= low && value <= high; }
+
+bool saneMetrics(const FontMetrics& m, int reach) {
+  return within(m.height, 1, reach) && within(m.ascent, 0, reach) && within(m.underlineOffset, 1, reach) &&
+         within(m.underlineThickness, 1, reach) && within(m.baseUnits.cx, 1, reach) && within(m.baseUnits.cy, 1, reach);
+}
+
+bool readGlyphBox(Reader& in, int reach, Glyph& g) {
   int32_t v[7];
   for (int32_t& x : v) {
     if (!in.i32(x)) return false;
@@ -160,7 +189,11 @@ bool readGlyphBox(Reader& in, Glyph& g) {
   g.advance = v[4];
   g.lsbDelta = v[5];
   g.rsbDelta = v[6];
-  return g.width >= 0 && g.height >= 0 && g.width <= kMaxGlyphSide && g.height <= kMaxGlyphSide;
+  const int side = std::min(reach, static_cast<int>(kMaxGlyphSide));
+  return within(g.width, 0, side) && within(g.height, 0, side) && within(g.left, -reach, reach) &&
+         within(g.top, -reach, reach) && within(g.advance, 0, reach) &&
+         within(g.lsbDelta, -kMaxBearingDelta, kMaxBearingDelta) &&
+         within(g.rsbDelta, -kMaxBearingDelta, kMaxBearingDelta);
 }
 
 }  // namespace
@@ -205,9 +238,11 @@ bool readFontRecord(std::string_view record, FontData& data) {
     if (!in.i32(x)) return false;
   }
   m = FontMetrics{v[0], v[1], v[2], v[3], {v[4], v[5]}};
+  const int reach = reachOf(request);
+  if (!saneMetrics(m, reach)) return false;
   size_t wanted = 0;
   for (Glyph& g : data.glyphs) {
-    if (!readGlyphBox(in, g)) return false;
+    if (!readGlyphBox(in, reach, g)) return false;
     wanted += static_cast<size_t>(g.width) * g.height;
   }
   uint32_t coverageSize = 0;

@@ -3,6 +3,7 @@
 #include "gdi/font_cache_key.h"
 
 #include "gdi/font_render.h"
+#include "gdi/renderer_identity.h"
 
 #include <dlfcn.h>
 #include <ft2build.h>
@@ -18,23 +19,15 @@ namespace layer {
 namespace {
 
 // What fontconfig's answer depends on besides its files: where it looks for
-// its configuration and fonts, and the languages it prefers.
+// its configuration and fonts, and the languages it prefers (languageValue).
 constexpr const char* kEnvironmentNames[] = {
-    "FONTCONFIG_FILE",
-    "FONTCONFIG_PATH",
-    "FONTCONFIG_SYSROOT",
-    "HOME",
-    "XDG_CONFIG_HOME",
-    "XDG_DATA_HOME",
-    "XDG_DATA_DIRS",
-    "FC_LANG",
-    "LC_ALL",
-    "LC_CTYPE",
-    "LANG",
+    "FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME",
+    "XDG_CONFIG_HOME", "XDG_DATA_HOME",   "XDG_DATA_DIRS",
 };
 
-// The running program: the glyphs it renders depend on its own code too.
-constexpr const char* kProgramPath = "/proc/self/exe";
+// The key's entry for the preferred language: named so that no real
+// variable can be mistaken for it.
+constexpr const char* kLanguageEntry = "(language)";
 
 EnvironmentValue environmentValue(const char* name) {
   EnvironmentValue value{name, false, {}};
@@ -43,6 +36,50 @@ EnvironmentValue environmentValue(const char* name) {
     value.value = text;
   }
   return value;
+}
+
+const char* nonEmptyVariable(const char* name) {
+  const char* text = std::getenv(name);
+  return text != nullptr && *text != '\0' ? text : nullptr;
+}
+
+// The language fontconfig prefers, as far as it follows from the
+// environment: FC_LANG when set, else the language of the character type
+// category (LC_ALL, LC_CTYPE, LANG, the first one set). The programs never
+// call setlocale, so that is what fontconfig reads too. Only what changes
+// fontconfig's choice goes in: the encoding (".UTF-8") does not, and the C
+// and POSIX locales, with or without an encoding, are fontconfig's
+// default, the same as none. So switching between C and C.UTF-8 keeps the
+// cache warm, and a real change of language still renders afresh.
+EnvironmentValue languageValue() {
+  EnvironmentValue value{kLanguageEntry, false, {}};
+  if (const char* chosen = nonEmptyVariable("FC_LANG")) {
+    value.present = true;
+    value.value = std::string("FC_LANG ") + chosen;
+    return value;
+  }
+  const char* locale = nonEmptyVariable("LC_ALL");
+  if (locale == nullptr) locale = nonEmptyVariable("LC_CTYPE");
+  if (locale == nullptr) locale = nonEmptyVariable("LANG");
+  if (locale == nullptr) return value;
+  std::string name(locale);
+  // "language_TERRITORY.encoding@modifier": the encoding goes.
+  const size_t dot = name.find('.');
+  if (dot != std::string::npos) {
+    const size_t at = name.find('@', dot);
+    name.erase(dot, at == std::string::npos ? std::string::npos : at - dot);
+  }
+  if (name.empty() || name == "C" || name == "POSIX") return value;
+  value.present = true;
+  value.value = name;
+  return value;
+}
+
+std::vector<EnvironmentValue> currentEnvironment() {
+  std::vector<EnvironmentValue> environment;
+  for (const char* name : kEnvironmentNames) environment.push_back(environmentValue(name));
+  environment.push_back(languageValue());
+  return environment;
 }
 
 // The file a library function was loaded from, if the loader knows.
@@ -90,7 +127,8 @@ FileStamp stampOf(const std::string& path) {
 
 FontCacheKey currentFontCacheKey(const std::vector<std::string>& fontFiles) {
   FontCacheKey key;
-  for (const char* name : kEnvironmentNames) key.environment.push_back(environmentValue(name));
+  key.environment = currentEnvironment();
+  key.renderer = kRendererIdentity;
   std::set<std::string> paths(fontFiles.begin(), fontFiles.end());
   // A file added beside a configuration file (a new local.conf, a new
   // snippet in conf.d) changes the directory's stamp.
@@ -101,27 +139,27 @@ FontCacheKey currentFontCacheKey(const std::vector<std::string>& fontFiles) {
   addUserConfigPlaces(paths);
   addLibraryOf(reinterpret_cast<const void*>(&FcInit), paths);
   addLibraryOf(reinterpret_cast<const void*>(&FT_Init_FreeType), paths);
-  paths.insert(kProgramPath);
   for (const std::string& path : paths) key.files.push_back({path, stampOf(path)});
   key.fontconfigVersion = static_cast<uint32_t>(FcGetVersion());
   return key;
 }
 
 bool fontCacheKeyHolds(const FontCacheKey& key) {
+  // A key of another renderer is not one this code wrote, whatever it says.
+  if (key.renderer != kRendererIdentity) return false;
   if (key.fontconfigVersion != static_cast<uint32_t>(FcGetVersion())) return false;
-  if (key.environment.size() != std::size(kEnvironmentNames)) return false;
-  for (size_t i = 0; i < key.environment.size(); ++i) {
-    const EnvironmentValue now = environmentValue(kEnvironmentNames[i]);
+  const std::vector<EnvironmentValue> now = currentEnvironment();
+  if (key.environment.size() != now.size()) return false;
+  for (size_t i = 0; i < now.size(); ++i) {
     const EnvironmentValue& then = key.environment[i];
-    if (then.name != now.name || then.present != now.present || then.value != now.value) return false;
+    if (then.name != now[i].name || then.present != now[i].present || then.value != now[i].value) return false;
   }
-  bool programSeen = false;
   for (const StampedPath& file : key.files) {
     if (!(stampOf(file.path) == file.stamp)) return false;
-    programSeen = programSeen || file.path == kProgramPath;
   }
-  // A key that does not name the program is not one this layer wrote.
-  return programSeen;
+  return true;
 }
+
+std::string rendererIdentity() { return kRendererIdentity; }
 
 }  // namespace layer

@@ -2,8 +2,9 @@
 // few stat() calls, without starting fontconfig, whether the cache still
 // holds what fontconfig and FreeType would give: the environment fontconfig
 // reads, and the identity of every configuration file and directory it
-// read, every font directory it scans, the font files drawn from, the two
-// libraries and the program itself.
+// read, every font directory it scans, the font files drawn from and the two
+// libraries, and the renderer's own code, named by a hash of its sources
+// made at build time (not the program's file: both programs share a cache).
 #pragma once
 
 #include <cstdint>
@@ -41,7 +42,12 @@ struct FontCacheKey {
   std::vector<EnvironmentValue> environment;
   std::vector<StampedPath> files;
   uint32_t fontconfigVersion = 0;
+  std::string renderer;  // rendererIdentity() of the code that wrote it
 };
+
+// The renderer's identity: the same in every program built from the same
+// font code, different whenever that code changes.
+std::string rendererIdentity();
 
 FileStamp stampOf(const std::string& path);
 

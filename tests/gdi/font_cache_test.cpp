@@ -6,6 +6,7 @@
 // leaves fonts working.
 #include "gdi/font.h"
 #include "gdi/font_cache.h"
+#include "gdi/font_cache_format.h"
 #include "gdi/font_render.h"
 
 #include <fcntl.h>
@@ -13,12 +14,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 using namespace layer;
 namespace fs = std::filesystem;
@@ -76,11 +80,12 @@ std::string readText(const fs::path& path) {
 class ScopedEnvironment {
  public:
   void set(const char* name, const std::string& value) {
-    if (!saved_.count(name)) {
-      const char* old = std::getenv(name);
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
+    save(name);
     setenv(name, value.c_str(), 1);
+  }
+  void unset(const char* name) {
+    save(name);
+    unsetenv(name);
   }
   ~ScopedEnvironment() {
     for (const auto& [name, value] : saved_) {
@@ -92,6 +97,11 @@ class ScopedEnvironment {
   }
 
  private:
+  void save(const char* name) {
+    if (saved_.count(name)) return;
+    const char* old = std::getenv(name);
+    saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+  }
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
@@ -276,6 +286,172 @@ TEST_F(FontCacheTest, CacheThatCannotBeWrittenCostsOnlyTheSpeed) {
     EXPECT_EQ(font.origin(), FontOrigin::Rendered);
     EXPECT_EQ(imageOf(font), expected);
   }
+}
+
+// The cache file with every font record changed by `change`, under the
+// same key and a correct hash: only the numbers inside can give it away.
+std::string withRecordsChanged(const std::string& file, const std::function<void(FontData&)>& change) {
+  FontCacheKey key;
+  std::vector<std::pair<FontRequest, std::string_view>> records;
+  EXPECT_TRUE(parseCacheFile(file, key, records));
+  std::vector<std::string> changed;
+  for (const auto& [request, record] : records) {
+    FontData data;
+    EXPECT_TRUE(readFontRecord(record, data));
+    change(data);
+    changed.push_back(writeFontRecord(request, data));
+  }
+  return writeCacheFile(key, {changed.begin(), changed.end()});
+}
+
+TEST_F(FontCacheTest, AbsurdNumbersUnderACorrectHashAreIgnoredLikeDamage) {
+  struct Case {
+    const char* what;
+    std::function<void(FontData&)> change;
+  };
+  const Case cases[] = {
+      {"base units 0",
+       [](FontData& d) {
+         d.metrics.baseUnits = {0, 0};
+       }},
+      {"base width 0", [](FontData& d) { d.metrics.baseUnits.cx = 0; }},
+      {"base units 100000",
+       [](FontData& d) {
+         d.metrics.baseUnits = {100000, 100000};
+       }},
+      {"base units INT_MAX",
+       [](FontData& d) {
+         d.metrics.baseUnits = {INT_MAX, INT_MAX};
+       }},
+      {"base units negative",
+       [](FontData& d) {
+         d.metrics.baseUnits = {-6, -13};
+       }},
+      {"cell height 0", [](FontData& d) { d.metrics.height = 0; }},
+      {"cell height INT_MAX", [](FontData& d) { d.metrics.height = INT_MAX; }},
+      {"ascent negative", [](FontData& d) { d.metrics.ascent = INT_MIN; }},
+      {"underline far below", [](FontData& d) { d.metrics.underlineOffset = 100000; }},
+      {"an advance of INT_MAX", [](FontData& d) { d.glyphs['A'].advance = INT_MAX; }},
+      {"a negative advance", [](FontData& d) { d.glyphs['A'].advance = INT_MIN; }},
+      {"a glyph far to the left", [](FontData& d) { d.glyphs['A'].left = INT_MIN; }},
+      {"a glyph far above", [](FontData& d) { d.glyphs['A'].top = INT_MAX; }},
+      {"a bearing shift of INT_MAX", [](FontData& d) { d.glyphs['A'].rsbDelta = INT_MAX; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    const FontImage rendered = warmUp();
+    const std::string path = fontCachePath();
+    writeText(path, withRecordsChanged(readText(path), c.change));
+    const Font& after = freshFont();
+    EXPECT_EQ(after.origin(), FontOrigin::Rendered);
+    EXPECT_EQ(imageOf(after), rendered);
+    const Font& rewritten = freshFont();
+    EXPECT_EQ(rewritten.origin(), FontOrigin::Cache) << "the absurd record was not replaced";
+    EXPECT_EQ(imageOf(rewritten), rendered);
+  }
+}
+
+TEST_F(FontCacheTest, UnchangedFileWithinLimitsIsTakenAsItIs) {
+  // The checks must pass what the renderer really makes, at every size the
+  // programs use: a font of its own rendered, stored and read back.
+  for (int dpi : {72, 96, 120, 144, 192, 288}) {
+    SCOPED_TRACE(dpi);
+    releaseFonts();
+    const FontImage rendered = imageOf(Font::get(kDialogFace, 8, dpi));
+    releaseFonts();
+    const Font& cached = Font::get(kDialogFace, 8, dpi);
+    EXPECT_EQ(cached.origin(), FontOrigin::Cache);
+    EXPECT_EQ(imageOf(cached), rendered);
+  }
+}
+
+TEST_F(FontCacheTest, FileCutOrOverwrittenWhileInUseLeavesTheGlyphsAsRead) {
+  const FontImage rendered = warmUp();
+  const Font& font = freshFont();
+  ASSERT_EQ(font.origin(), FontOrigin::Cache);
+  const std::string path = fontCachePath();
+  const std::string bytes = readText(path);
+  // In place, as another process with the file open would do it.
+  ASSERT_EQ(truncate(path.c_str(), 0), 0);
+  EXPECT_EQ(imageOf(font), rendered) << "after the file was cut";
+  {
+    std::fstream same(path, std::ios::in | std::ios::out | std::ios::binary);
+    same << std::string(bytes.size(), 'x');
+  }
+  EXPECT_EQ(imageOf(font), rendered) << "after the file was overwritten";
+}
+
+TEST_F(FontCacheTest, FifoAtTheNameIsPassedOverWithoutWaiting) {
+  fs::create_directories(fs::path(fontCachePath()).parent_path());
+  ASSERT_EQ(mkfifo(fontCachePath().c_str(), 0600), 0);
+  // Opening a FIFO for reading waits for a writer unless told not to; the
+  // alarm ends a test that would wait for ever.
+  alarm(60);
+  const FontImage expected = imageOf(freshFont());
+  EXPECT_EQ(Font::get(kDialogFace, 8, 96).origin(), FontOrigin::Rendered);
+  alarm(0);
+  EXPECT_TRUE(fs::is_regular_file(fontCachePath())) << "the FIFO was not replaced by the cache";
+  const Font& again = freshFont();
+  EXPECT_EQ(again.origin(), FontOrigin::Cache);
+  EXPECT_EQ(imageOf(again), expected);
+}
+
+TEST_F(FontCacheTest, LocaleSwitchesThatLeaveTheLanguageStayWarm) {
+  struct Step {
+    const char* variable;
+    const char* value;  // null: unset
+    FontOrigin expected;
+  };
+  // Each step changes one variable and starts afresh; the locale variables
+  // begin unset.
+  const Step steps[] = {
+      {"LANG", "C", FontOrigin::Rendered},
+      {"LANG", "C.UTF-8", FontOrigin::Cache},
+      {"LANG", "C", FontOrigin::Cache},
+      {"LANG", "POSIX", FontOrigin::Cache},
+      {"LANG", nullptr, FontOrigin::Cache},
+      {"LC_ALL", "C.utf8", FontOrigin::Cache},
+      {"LANG", "de_DE.UTF-8", FontOrigin::Cache},  // LC_ALL still decides
+      {"LC_ALL", "", FontOrigin::Rendered},        // empty counts as unset: now German
+      {"LANG", "de_DE.ISO-8859-1", FontOrigin::Cache},
+      {"LC_CTYPE", "ja_JP.UTF-8", FontOrigin::Rendered},
+      {"LC_CTYPE", "ja_JP.eucJP", FontOrigin::Cache},
+      {"FC_LANG", "ja", FontOrigin::Rendered},
+      {"LC_CTYPE", "C", FontOrigin::Cache},  // FC_LANG decides
+  };
+  for (const char* name : {"LANG", "LC_ALL", "LC_CTYPE", "FC_LANG"}) environment_.unset(name);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.variable) + "=" + (step.value ? step.value : "(unset)"));
+    if (step.value)
+      environment_.set(step.variable, step.value);
+    else
+      environment_.unset(step.variable);
+    EXPECT_EQ(freshFont().origin(), step.expected);
+  }
+}
+
+TEST_F(FontCacheTest, FilesOfOtherRenderersArePruned) {
+  const fs::path directory = fs::path(fontCachePath()).parent_path();
+  fs::create_directories(directory);
+  const time_t now = time(nullptr);
+  auto plant = [&](const std::string& name, time_t age) {
+    writeText(directory / name, "old cache");
+    const timespec times[2] = {{now - age, 0}, {now - age, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (directory / name).c_str(), times, 0), 0);
+  };
+  constexpr time_t kDay = 24 * 60 * 60;
+  plant("fonts-unused-for-a-year", 365 * kDay);
+  plant("fonts-0123456789abcdef.Ab12Cd", kDay);  // a dead writer's temporary
+  for (int i = 1; i <= 5; ++i) plant("fonts-recent-" + std::to_string(i), i * 60);
+  plant("not-ours", 365 * kDay);
+  freshFont();
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename());
+  const std::set<std::string> expected = {fs::path(fontCachePath()).filename(), "fonts-recent-1", "fonts-recent-2",
+                                          "fonts-recent-3", "not-ours"};
+  EXPECT_EQ(names, expected);
 }
 
 }  // namespace
