@@ -43,7 +43,18 @@ inline std::string secondsOf(int timeoutMs) {
   return text + " s";
 }
 
-inline std::string quoted(const std::string& caption) { return "\"" + caption + "\""; }
+// The most of a caption an error message quotes: enough to tell it, never
+// so much that one mistaken word floods the terminal.
+constexpr size_t kQuotedAtMost = 64;
+
+// A caption in quotes, cut after kQuotedAtMost bytes (on a character's
+// first byte, so UTF-8 stays whole) and then marked with "...".
+inline std::string quoted(const std::string& caption) {
+  if (caption.size() <= kQuotedAtMost) return "\"" + caption + "\"";
+  size_t cut = kQuotedAtMost;
+  while (cut > 0 && (static_cast<unsigned char>(caption[cut]) & 0xC0) == 0x80) --cut;
+  return "\"" + caption.substr(0, cut) + "\"...";
+}
 
 inline std::string noControlMessage(const std::string& caption, int id) {
   return "no control " + std::to_string(id) + " in the window " + quoted(caption);

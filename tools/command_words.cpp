@@ -94,4 +94,11 @@ class Splitter {
 
 SplitLine splitCommandLine(const std::string& line) { return Splitter(line).run(); }
 
+std::string quotedWord(const std::string& word) {
+  if (word.size() <= kQuotedAtMost) return "\"" + word + "\"";
+  size_t cut = kQuotedAtMost;
+  while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
+  return "\"" + word.substr(0, cut) + "\"...";
+}
+
 }  // namespace dlgctl

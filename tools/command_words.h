@@ -28,4 +28,11 @@ struct SplitLine {
 
 SplitLine splitCommandLine(const std::string& line);
 
+// A word as an error message quotes it: in double quotes, and cut after
+// kQuotedAtMost bytes (on a character's first byte, so UTF-8 stays whole),
+// marked with "..." then. One mistaken word of a megabyte must not come
+// back whole on standard error.
+constexpr size_t kQuotedAtMost = 64;
+std::string quotedWord(const std::string& word);
+
 }  // namespace dlgctl

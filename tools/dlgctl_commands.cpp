@@ -1,5 +1,7 @@
 #include "dlgctl_commands.h"
 
+#include "command_words.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -188,7 +190,7 @@ std::string synopsis(const CommandEntry& entry) {
   return text;
 }
 
-std::string inQuotes(const std::string& word) { return "\"" + word + "\""; }
+std::string inQuotes(const std::string& word) { return quotedWord(word); }
 
 // A control id: decimal, or hexadecimal after 0x, from 0 to 65535; -1
 // (IDC_STATIC) is the 65535 that such controls carry. Leading zeros are

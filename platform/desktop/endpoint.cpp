@@ -82,6 +82,11 @@ void Endpoint::shutDown() {
     close(acceptRetryFd_);
     acceptRetryFd_ = -1;
   }
+  if (owedCountsFd_ >= 0) {
+    unwatchFd(owedCountsWatch_);
+    close(owedCountsFd_);
+    owedCountsFd_ = -1;
+  }
   if (listenFd_ >= 0) {
     unwatchFd(listenWatch_);
     close(listenFd_);
@@ -186,6 +191,7 @@ void Endpoint::closeConnection(std::shared_ptr<Connection> connection) {
   std::vector<unsigned char>().swap(connection->output);
   connection->inputStart = connection->outputStart = 0;
   peerLog().finish(connection->peerPid);
+  scheduleOwedCounts();
   // A descriptor is free again.
   resumeAccepting();
   std::erase(all_, connection);
@@ -202,6 +208,27 @@ void Endpoint::closeConnection(std::shared_ptr<Connection> connection) {
       waiter->gone = true;
     }
   }
+}
+
+void Endpoint::scheduleOwedCounts() {
+  const auto wait = peerLog().sayOwedCounts();
+  if (!wait) return;
+  if (owedCountsFd_ < 0) {
+    owedCountsFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (owedCountsFd_ < 0) return;
+    owedCountsWatch_ = watchFd(owedCountsFd_, POLLIN, [this](short) { sayOwedCounts(); });
+  }
+  const auto ns = std::max<int64_t>(1, std::chrono::duration_cast<std::chrono::nanoseconds>(*wait).count());
+  itimerspec once{};
+  once.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
+  once.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
+  timerfd_settime(owedCountsFd_, 0, &once, nullptr);
+}
+
+void Endpoint::sayOwedCounts() {
+  uint64_t expirations = 0;
+  (void)!read(owedCountsFd_, &expirations, sizeof expirations);
+  scheduleOwedCounts();
 }
 
 void Endpoint::readFrom(const std::shared_ptr<Connection>& connection) {

@@ -108,6 +108,9 @@ class Endpoint {
   bool writeBytes(const std::shared_ptr<Connection>& connection, const std::vector<unsigned char>& bytes);
   // By value: callers may pass the very pointer this removes from the maps.
   void closeConnection(std::shared_ptr<Connection> connection);
+  // Sets the timer that says the peer log's owed counts once they may be said.
+  void scheduleOwedCounts();
+  void sayOwedCounts();
 
   int listenFd_ = -1;
   WatchId listenWatch_ = 0;
@@ -117,6 +120,10 @@ class Endpoint {
   WatchId acceptRetryWatch_ = 0;
   bool acceptPaused_ = false;
   bool limitReported_ = false;
+  // Made when a count is first owed; the counts of peers that are gone are
+  // said when it fires.
+  int owedCountsFd_ = -1;
+  WatchId owedCountsWatch_ = 0;
   std::string socketPath_;
   RequestServer* server_ = nullptr;
   uint32_t nextSequence_ = 1;

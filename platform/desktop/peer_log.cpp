@@ -38,18 +38,44 @@ void PeerLog::write(pid_t peer, const std::string& line, Clock::time_point now) 
     return;
   }
   budget.lines -= 1;
+  // The count rides on the line that ends the silence, so that the peer
+  // still costs one line for each it is given.
   if (budget.leftOut > 0) {
-    logDesktop("left out " + std::to_string(budget.leftOut) + " more lines about pid " + std::to_string(peer));
+    logDesktop(line + " (left out " + std::to_string(budget.leftOut) + " more lines about pid " + std::to_string(peer) +
+               " before this one)");
     budget.leftOut = 0;
+    return;
   }
   logDesktop(line);
 }
 
-void PeerLog::finish(pid_t peer) {
+bool PeerLog::sayCount(pid_t peer, Budget& budget, Clock::time_point now) {
+  if (budget.leftOut == 0) return false;
+  refill(budget, now);
+  if (budget.lines < 1) return false;
+  budget.lines -= 1;
+  logDesktop("left out " + std::to_string(budget.leftOut) + " more lines about pid " + std::to_string(peer));
+  budget.leftOut = 0;
+  return true;
+}
+
+void PeerLog::finish(pid_t peer, Clock::time_point now) {
+  // Only when the peer has a line left: a peer that reconnects for every
+  // bad frame would otherwise buy itself a line with each connection.
   auto it = budgets_.find(peer);
-  if (it == budgets_.end() || it->second.leftOut == 0) return;
-  logDesktop("left out " + std::to_string(it->second.leftOut) + " more lines about pid " + std::to_string(peer));
-  it->second.leftOut = 0;
+  if (it != budgets_.end()) sayCount(peer, it->second, now);
+}
+
+std::optional<PeerLog::Clock::duration> PeerLog::sayOwedCounts(Clock::time_point now) {
+  std::optional<Clock::duration> next;
+  for (auto& [peer, budget] : budgets_) {
+    if (budget.leftOut == 0 || sayCount(peer, budget, now)) continue;
+    // The time until this budget holds one whole line again.
+    const auto wait = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>((1 - budget.lines) / kLinesPerSecond));
+    if (!next || wait < *next) next = wait;
+  }
+  return next;
 }
 
 uint64_t PeerLog::leftOut(pid_t peer) const {

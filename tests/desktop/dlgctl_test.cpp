@@ -515,6 +515,96 @@ TEST_F(DlgctlTest, BusyProgramTimesOutInsteadOfHanging) {
   EXPECT_NE(outcome.err.find("no answer from the program within 0.2 s"), std::string::npos) << outcome.err;
 }
 
+// dlgctl run by a shell with `redirection` after it ("> /dev/full", ">&-").
+Outcome dlgctlRedirected(const std::vector<std::string>& args, const std::string& redirection,
+                         const Input& input = {}) {
+  std::vector<std::string> shellArgs = {"-c", "exec \"$0\" \"$@\" " + redirection,
+                                        harness::binaryDirectory() + "/dlgctl"};
+  shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+  return test_support::runChild("/bin/sh", shellArgs, input);
+}
+
+// An answer that does not reach its reader, or a script that cannot be
+// read, is a failure the status says, with a line on standard error: a
+// script must never take silence for an answer.
+TEST_F(DlgctlTest, StandardStreamsThatFailMakeTheRunFail) {
+  const std::string get = "get \"" + caption_ + "\" 100\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string redirection;
+    std::string stdinText;
+    int status;
+    const char* says;
+  } cases[] = {
+      {{"get", caption_, "100"}, ">/dev/full", "", 1, "cannot write to standard output: No space left on device"},
+      {{"get", caption_, "100"}, ">&-", "", 1, "cannot write to standard output: Bad file descriptor"},
+      {{"windows"}, ">/dev/full", "", 1, "cannot write to standard output: No space left on device"},
+      {{"windows"}, ">&-", "", 1, "cannot write to standard output: Bad file descriptor"},
+      {{"-"}, ">/dev/full", get + get, 1, "cannot write to standard output: No space left on device"},
+      {{"-k", "-"}, ">&-", get + get, 1, "cannot write to standard output: Bad file descriptor"},
+      {{"--help"}, ">/dev/full", "", 1, "cannot write to standard output: No space left on device"},
+      {{"-"}, "</", "", 1, "cannot read line 1 of standard input: Is a directory"},
+      {{"-"}, "<&-", "", 1, "cannot read line 1 of standard input: Bad file descriptor"},
+      // A command that answers nothing needs no standard output.
+      {{"set", caption_, "100", "quiet"}, ">&-", "", 0, ""},
+      // Standard error that takes nothing leaves the status to say it.
+      {{"get", "Nobody", "100"}, "2>/dev/full", "", 1, ""},
+      {{"get", caption_, "100"}, "2>&-", "", 0, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.args[0] + " " + c.redirection;
+    Input input;
+    input.stdinText = c.stdinText;
+    const Outcome run = dlgctlRedirected(c.args, c.redirection, input);
+    EXPECT_FALSE(run.hung) << what;
+    EXPECT_EQ(run.status, c.status) << what << ": " << run.err;
+    if (c.says[0] != '\0') {
+      EXPECT_EQ(run.err, std::string("dlgctl: ") + c.says + "\n") << what;
+    } else if (c.redirection[0] != '2') {
+      EXPECT_EQ(run.err, "") << what;
+    }
+  }
+  EXPECT_EQ(dlgctl({"get", caption_, "100"}).out, "quiet\n");
+}
+
+// A batch line is taken in up to a megabyte; a longer one is left out with
+// a line that names it, and an error quotes only the start of a long word.
+TEST_F(DlgctlTest, LongLinesAndWordsAreCutShort) {
+  constexpr size_t kTwoMiB = 2 * 1024 * 1024;
+  constexpr size_t kErrorLineAtMost = 200;
+  const std::string get = "get \"" + caption_ + "\" 100\n";
+  const std::string longLine = std::string(kTwoMiB, 'x') + "\n";
+  const Outcome stopped = dlgctl({"-"}, withStdin(longLine + get));
+  EXPECT_EQ(stopped.status, 2);
+  EXPECT_EQ(stopped.out, "");
+  EXPECT_EQ(stopped.err, "dlgctl: line 1: the line is longer than 1048576 bytes; it is left out\n");
+  const Outcome wentOn = dlgctl({"-k", "-"}, withStdin(get + longLine + get));
+  EXPECT_EQ(wentOn.status, 2);
+  EXPECT_EQ(wentOn.out, "start\nstart\n");
+  EXPECT_NE(wentOn.err.find("line 2: the line is longer"), std::string::npos) << wentOn.err;
+
+  // An argument may be at most 128 kB long; a batch line holds more.
+  const std::string longArgument(100 * 1000, 'y');
+  const std::string longWord(kTwoMiB / 4, 'y');
+  struct Case {
+    std::vector<std::string> args;
+    std::string stdinText;
+    int status;
+  } cases[] = {
+      {{longArgument}, "", 2},
+      {{"get", caption_, longArgument}, "", 2},
+      {{"get", longArgument, "100"}, "", 1},
+      {{"-"}, longWord + "\n", 2},
+      {{"-"}, "wait -t 0.1 \"" + longWord + "\"\n", 1},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = dlgctl(c.args, withStdin(c.stdinText));
+    EXPECT_EQ(run.status, c.status) << run.err.substr(0, kErrorLineAtMost);
+    EXPECT_LE(run.err.size(), kErrorLineAtMost) << run.err.substr(0, kErrorLineAtMost);
+    EXPECT_NE(run.err.find("\"..."), std::string::npos) << run.err.substr(0, kErrorLineAtMost);
+  }
+}
+
 // A relative name is taken from dlgctl's own directory, not the program's.
 TEST_F(DlgctlTest, ShotSavesTheWindowAsPng) {
   struct Case {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 namespace layer::desktop {
 namespace {
 
@@ -28,7 +31,10 @@ TEST(PeerLogTest, APeerGetsItsBurstThenOneLineASecond) {
   EXPECT_EQ(log.leftOut(kNoisy), 0u);
   log.write(kNoisy, "bad frame", start + milliseconds(1200));
   EXPECT_EQ(log.leftOut(kNoisy), 1u);
-  log.finish(kNoisy);
+  // The connection ends with no line to spare: the count waits for one.
+  log.finish(kNoisy, start + milliseconds(1300));
+  EXPECT_EQ(log.leftOut(kNoisy), 1u);
+  log.finish(kNoisy, start + milliseconds(2300));
   EXPECT_EQ(log.leftOut(kNoisy), 0u);
 }
 
@@ -39,6 +45,53 @@ TEST(PeerLogTest, ManyPeersDoNotMakeItForgetANoisyOne) {
   // Quiet peers that come and go are forgotten; the noisy one's count stays.
   for (pid_t peer = 1000; peer < 1200; ++peer) log.write(peer, "one line", start + milliseconds(peer));
   EXPECT_EQ(log.leftOut(kNoisy), 1u);
+}
+
+// What the log wrote: how many lines, and the sum of the counts it said.
+struct Written {
+  int lines = 0;
+  uint64_t written = 0;  // lines about the peer itself
+  uint64_t counted = 0;  // lines said as left out
+};
+
+Written readWritten(const std::string& text) {
+  Written seen;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    ++seen.lines;
+    const std::string marker = "left out ";
+    const size_t at = line.find(marker);
+    // A line about the peer may carry the count of those left out before it.
+    if (line.rfind("desktop: " + marker, 0) != 0) ++seen.written;
+    if (at != std::string::npos) seen.counted += std::stoull(line.substr(at + marker.size()));
+  }
+  return seen;
+}
+
+// A peer that connects anew for every bad frame gets no more lines than one
+// that stays: the count is kept for the process, not for the connection, and
+// said once in a later line. Nothing is lost: every line is written or counted.
+TEST(PeerLogTest, ReconnectingForEveryLineBuysNoMoreLines) {
+  constexpr int kConnections = 10000;
+  constexpr int kSeconds = 10;
+  PeerLog log;
+  const auto start = PeerLog::Clock::now();
+  const auto step = std::chrono::microseconds(kSeconds * 1000000 / kConnections);
+  testing::internal::CaptureStderr();
+  auto last = start;
+  for (int i = 0; i < kConnections; ++i) {
+    last = start + i * step;
+    log.write(kNoisy, "bad frame", last);
+    log.finish(kNoisy, last);
+  }
+  const auto wait = log.sayOwedCounts(last);
+  ASSERT_TRUE(wait.has_value()) << "a count is owed";
+  EXPECT_LE(*wait, std::chrono::seconds(1));
+  EXPECT_FALSE(log.sayOwedCounts(last + *wait + milliseconds(1)).has_value());
+  const Written seen = readWritten(testing::internal::GetCapturedStderr());
+  EXPECT_LE(seen.lines, PeerLog::kBurstLines + kSeconds * PeerLog::kLinesPerSecond + 1);
+  EXPECT_EQ(seen.written + seen.counted, static_cast<uint64_t>(kConnections));
+  EXPECT_EQ(log.leftOut(kNoisy), 0u);
 }
 
 }  // namespace
