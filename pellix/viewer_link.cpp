@@ -12,6 +12,8 @@ namespace {
 constexpr char kNotLinkedText[] = "Nessuna Richiesta";
 constexpr char kSendNoSelectionText[] = "Checkare l'operando da spedire";
 constexpr char kViewerErrorCaption[] = "ERROR 1";
+// How long the exit notice waits for the calculator to take it.
+constexpr UINT kExitNoticeWaitMs = 1000;
 
 // With no partner stored, no sender counts as the partner.
 bool isPartner(HWND sender) { return partnerWindow != NULL && sender == partnerWindow; }
@@ -76,5 +78,11 @@ INT_PTR resetLock() {
 }
 
 void sendExitNotice(HWND dialog) {
-  if (linkState == Linked) sendLinkCode(dialog, partnerWindow, LinkClose);
+  // The notice waits a second at most, and not at all for a calculator that
+  // already left a message unanswered: a calculator that is stopped must not
+  // keep the viewer from ending.
+  if (linkState == Linked && partnerWindow != NULL) {
+    SendMessageTimeoutA(partnerWindow, requestMessageId, (WPARAM)dialog, LinkClose, SMTO_NORMAL | SMTO_ABORTIFHUNG,
+                        kExitNoticeWaitMs, NULL);
+  }
 }

@@ -24,6 +24,8 @@ constexpr char kNoOperandText[] = "Checkkare l'operando da spedire";
 constexpr char kNoOperandCaption[] = "Error 3";
 constexpr char kSeveralOperandsText[] = "Checkkare solo l'operando\nche si vuole utilizzare";
 constexpr char kSeveralOperandsCaption[] = "Error 5";
+// How long the exit notice waits for the viewer to take it.
+constexpr UINT kExitNoticeWaitMs = 1000;
 
 // Every link message is sent, never posted, with the own dialog as WPARAM.
 // A send to no window reaches nobody.
@@ -132,6 +134,12 @@ INT_PTR runCloseSession() {
 }
 
 void sendExitNotice() {
-  // Neither the state nor the partner changes on the way out.
-  if (linkState == Linked) sendControl(partnerWindow, LinkClose);
+  // Neither the state nor the partner changes on the way out. The notice
+  // waits a second at most, and not at all for a viewer that already left a
+  // message unanswered: a viewer that is stopped must not keep the
+  // calculator from ending.
+  if (linkState == Linked && partnerWindow != NULL) {
+    SendMessageTimeoutA(partnerWindow, requestMessageId, reinterpret_cast<WPARAM>(dialogHandle), LinkClose,
+                        SMTO_NORMAL | SMTO_ABORTIFHUNG, kExitNoticeWaitMs, NULL);
+  }
 }

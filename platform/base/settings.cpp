@@ -1,5 +1,6 @@
 #include "base/settings.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,34 @@ std::optional<int> dpiSetting() {
     printNotice("DLG_DPI \"%s\" is not a DPI from %d to %d; it is left out", text, kMinimumDpi, kMaximumDpi);
   }
   return dpi;
+}
+
+}  // namespace layer
+
+namespace layer {
+namespace {
+
+constexpr long kLongestSendTimeoutMs = 24L * 60 * 60 * 1000;
+
+int readSendTimeout() {
+  const char* text = std::getenv("DLG_SEND_TIMEOUT_MS");
+  if (text == nullptr || *text == '\0') return kDefaultSendTimeoutMs;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (errno == 0 && *end == '\0' && text[0] >= '0' && text[0] <= '9' && value >= 1 && value <= kLongestSendTimeoutMs) {
+    return static_cast<int>(value);
+  }
+  std::fprintf(stderr, "dlg: DLG_SEND_TIMEOUT_MS \"%s\" is not a number of milliseconds from 1 to %ld; %d is used\n",
+               text, kLongestSendTimeoutMs, kDefaultSendTimeoutMs);
+  return kDefaultSendTimeoutMs;
+}
+
+}  // namespace
+
+int sendTimeoutSetting() {
+  static const int timeoutMs = readSendTimeout();
+  return timeoutMs;
 }
 
 }  // namespace layer

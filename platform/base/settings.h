@@ -24,3 +24,19 @@ std::optional<int> parseDpi(std::string_view text);
 std::optional<int> dpiSetting();
 
 }  // namespace layer
+
+namespace layer {
+
+// How long a message sent to a window of another process waits for its
+// answer before the send gives up with ERROR_TIMEOUT, so that a program
+// whose partner stopped (Ctrl+Z, a debugger) or stopped taking messages
+// goes on. Win32 waits for ever; a program here would freeze with its
+// partner, and the user could not even end it from its window.
+inline constexpr int kDefaultSendTimeoutMs = 5000;
+
+// DLG_SEND_TIMEOUT_MS when it is a whole number of milliseconds from 1 to
+// 86,400,000 (a day), else kDefaultSendTimeoutMs; a value it refuses is left
+// out, with a line on standard error. Read once.
+int sendTimeoutSetting();
+
+}  // namespace layer

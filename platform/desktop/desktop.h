@@ -58,11 +58,20 @@ enum class RemoteOutcome {
 
 // A message to a window of another process. SendMessage blocks until the
 // other side's window procedure returned, serving what others send to this
-// process meanwhile; the result is 0 unless the outcome is Delivered.
+// process meanwhile; the result is 0 unless the outcome is Delivered. It
+// gives up (NoAnswer) after the wait limit (setWaitLimit, else the layer's
+// send limit of 5 s or DLG_SEND_TIMEOUT_MS), where Win32 waits for ever: a
+// program must go on when its partner is stopped or stops taking messages.
 // WM_SETTEXT, EM_REPLACESEL and WM_GETTEXT are marshalled; messages that
 // carry pointers are refused, by this side for the system's messages and by
 // the receiver for the private messages of its built-in control classes.
 LRESULT sendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, RemoteOutcome& outcome);
+// The same with a time limit of its own (SendMessageTimeoutA). GiveUpAtOnce:
+// a peer that still owes the answer to an earlier request that timed out is
+// not waited for at all (SMTO_ABORTIFHUNG).
+enum class NotAnswering { Wait, GiveUpAtOnce };
+LRESULT sendRemoteWithin(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, int timeoutMs, NotAnswering ifNotAnswering,
+                         RemoteOutcome& outcome);
 // The same, when all that matters is whether it was delivered.
 LRESULT sendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool& delivered);
 // A post is answered as soon as the receiver has queued it (or could not),
@@ -115,7 +124,7 @@ bool listTopLevelWithoutJoining(std::vector<TopLevelEntry>& entries, std::string
 
 // Bounds every wait of this process for another (sends included): the
 // client must never hang on a program that stopped answering. -1, the
-// default, waits as long as the other process lives, as Win32 does.
+// default, is the layer's send limit (5 s, or DLG_SEND_TIMEOUT_MS).
 void setWaitLimit(int timeoutMs);
 
 // Posts a marker behind what this process posted to `target`'s process and

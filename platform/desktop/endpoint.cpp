@@ -25,6 +25,10 @@ struct Connection {
   std::vector<unsigned char> output;  // what the socket did not take yet
   size_t outputStart = 0;
   bool closed = false;
+  // Requests whose caller gave up waiting: their answers may still come,
+  // once the peer goes on, and are then dropped without a word. While any
+  // is here the peer counts as not answering.
+  std::vector<uint32_t> abandoned;
 };
 
 namespace {
@@ -37,6 +41,9 @@ constexpr size_t kReadChunk = 64 * 1024;
 constexpr int kAcceptRetryMs = 250;
 // Buffers that grew beyond this are given back once they are empty again.
 constexpr size_t kKeptBufferBytes = 2 * kReadChunk;
+// Abandoned requests remembered for one peer; the answers of older ones are
+// logged as unexpected when they come.
+constexpr size_t kAbandonedKept = 64;
 
 using Clock = std::chrono::steady_clock;
 
@@ -292,6 +299,11 @@ void Endpoint::handleFrame(const std::shared_ptr<Connection>& connection, const 
         return;
       }
     }
+    auto late = std::find(connection->abandoned.begin(), connection->abandoned.end(), frame.sequence);
+    if (late != connection->abandoned.end()) {
+      connection->abandoned.erase(late);
+      return;
+    }
     peerLog().write(connection->peerPid, "dropped an answer from " + connection->label + " that nobody waits for");
     return;
   }
@@ -374,7 +386,13 @@ CallOutcome Endpoint::call(const std::string& peerPath, pid_t peerPid, Frame req
     waitForEvents(wait);
   }
   std::erase(waiters_, &waiter);
-  if (timedOut) return CallOutcome::TimedOut;
+  if (timedOut) {
+    if (!connection->closed) {
+      if (connection->abandoned.size() >= kAbandonedKept) connection->abandoned.erase(connection->abandoned.begin());
+      connection->abandoned.push_back(request.sequence);
+    }
+    return CallOutcome::TimedOut;
+  }
   if (waiter.gone) return CallOutcome::PeerGone;
   reply = std::move(waiter.reply);
   return CallOutcome::Replied;
@@ -383,6 +401,11 @@ CallOutcome Endpoint::call(const std::string& peerPath, pid_t peerPid, Frame req
 pid_t Endpoint::connectedPeer(const std::string& peerPath) const {
   auto cached = outgoing_.find(peerPath);
   return cached == outgoing_.end() || cached->second->closed ? 0 : cached->second->peerPid;
+}
+
+bool Endpoint::isNotAnswering(const std::string& peerPath) const {
+  auto cached = outgoing_.find(peerPath);
+  return cached != outgoing_.end() && !cached->second->closed && !cached->second->abandoned.empty();
 }
 
 void Endpoint::answer(const ReplyTarget& target, Frame reply) {

@@ -74,6 +74,10 @@ class Endpoint {
   // so callers need not look the peer up again for every call.
   pid_t connectedPeer(const std::string& peerPath) const;
 
+  // True while a request to `peerPath` that this process gave up waiting for
+  // is still unanswered: the peer is stopped, or stopped taking frames.
+  bool isNotAnswering(const std::string& peerPath) const;
+
   // Answers a request served earlier.
   void answer(const ReplyTarget& target, Frame reply);
 

@@ -9,6 +9,7 @@
 #include "desktop/message_crossing.h"
 #include "desktop/paths.h"
 #include "desktop/process_slots.h"
+#include "base/settings.h"
 
 namespace layer::desktop {
 namespace {
@@ -76,18 +77,24 @@ bool askPeer(Frame request, Frame& reply, int timeoutMs) {
   return askPeerFor(std::move(request), reply, timeoutMs) == RemoteOutcome::Delivered;
 }
 
-int waitLimit() { return desktopState().waitLimitMs; }
+// The process's own limit when it set one (the automation client), else
+// the layer's send limit.
+int waitLimit() {
+  const int own = desktopState().waitLimitMs;
+  return own >= 0 ? own : sendTimeoutSetting();
+}
 
 // How long a post waits for the receiver to take it, when the process has no
 // wait limit of its own: the receiver takes it as soon as it waits, but a
 // post must not hang on a program that has stopped waiting altogether.
 constexpr int kPostAnswerMs = 5000;
 
-int postWaitLimit() { return waitLimit() < 0 ? kPostAnswerMs : waitLimit(); }
+int postWaitLimit() { return desktopState().waitLimitMs < 0 ? kPostAnswerMs : waitLimit(); }
 
 }  // namespace
 
-LRESULT sendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, RemoteOutcome& outcome) {
+LRESULT sendRemoteWithin(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, int timeoutMs, NotAnswering ifNotAnswering,
+                         RemoteOutcome& outcome) {
   const Crossing crossing = classifyMessage(msg);
   outcome = RemoteOutcome::Refused;
   if (crossing == Crossing::Refused) return 0;
@@ -104,8 +111,17 @@ LRESULT sendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, RemoteOutc
     request.wparam = roomOut > kMaxPayload + 1 ? kMaxPayload + 1 : roomOut;
     request.lparam = 0;
   }
+  if (ifNotAnswering == NotAnswering::GiveUpAtOnce) {
+    ensureConnected();
+    std::string path;
+    pid_t pid = 0;
+    if (findPeer(hwnd, path, pid) && desktopState().endpoint.isNotAnswering(path)) {
+      outcome = RemoteOutcome::NoAnswer;
+      return 0;
+    }
+  }
   Frame reply;
-  outcome = askPeerFor(std::move(request), reply, waitLimit());
+  outcome = askPeerFor(std::move(request), reply, timeoutMs);
   if (outcome != RemoteOutcome::Delivered) return 0;
   if (crossing != Crossing::TextOut) return static_cast<LRESULT>(reply.lparam);
   if (roomOut == 0) return 0;
@@ -113,6 +129,10 @@ LRESULT sendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, RemoteOutc
   std::memcpy(textOut, reply.payload.data(), copied);
   textOut[copied] = '\0';
   return static_cast<LRESULT>(copied);
+}
+
+LRESULT sendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, RemoteOutcome& outcome) {
+  return sendRemoteWithin(hwnd, msg, wParam, lParam, waitLimit(), NotAnswering::Wait, outcome);
 }
 
 LRESULT sendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool& delivered) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <windows.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -229,6 +230,45 @@ TEST_F(DesktopProcessTest, ClientFindsAControlAgainOnceItWasMadeAnew) {
     EXPECT_TRUE(step.run(client)) << step.name << ": " << client.lastError();
     EXPECT_TRUE(step.took(client)) << step.name << ": " << client.lastError();
   }
+}
+
+// A peer that does not answer within the limit: the send gives up with
+// ERROR_TIMEOUT, where Win32 would wait for ever. While the peer still owes
+// that answer, SMTO_ABORTIFHUNG does not wait at all; the late answer, once
+// it comes, is dropped without a word.
+TEST_F(DesktopProcessTest, ASendToAPeerThatDoesNotAnswerGivesUpWithErrorTimeout) {
+  using Clock = std::chrono::steady_clock;
+  auto msSince = [](Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  };
+  constexpr int kLimitMs = 300;
+  constexpr LPARAM kBusyMs = 1500;
+  client.setTimeout(kLimitMs);
+  ASSERT_TRUE(PostMessageA(peerWindow_, deskTest_, kBusy, kBusyMs));
+  testing::internal::CaptureStderr();
+  auto start = Clock::now();
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(askPeer(kEcho, 1), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+  EXPECT_GE(msSince(start), kLimitMs - 50);
+  EXPECT_LT(msSince(start), kBusyMs);
+
+  DWORD_PTR result = 7;
+  start = Clock::now();
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(SendMessageTimeoutA(peerWindow_, deskTest_, kEcho, 1, SMTO_ABORTIFHUNG, 5000, &result), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+  EXPECT_EQ(result, 0u);
+  EXPECT_LT(msSince(start), kLimitMs);
+
+  // A limit of its own: the busy peer answers in time for this one.
+  EXPECT_NE(SendMessageTimeoutA(peerWindow_, deskTest_, kEcho, 1, SMTO_NORMAL, 10000, &result), 0);
+  EXPECT_EQ(result, 2u);
+  // The late answer came before it: the peer answers again.
+  EXPECT_NE(SendMessageTimeoutA(peerWindow_, deskTest_, kEcho, 4, SMTO_ABORTIFHUNG, 10000, &result), 0);
+  EXPECT_EQ(result, 5u);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  client.setTimeout(dlgclient::kDefaultTimeoutMs);
 }
 
 TEST_F(DesktopProcessTest, DeadOrUnknownHandlesAnswerAtOnce) {
