@@ -62,7 +62,9 @@ Written readWritten(const std::string& text) {
     const std::string marker = "left out ";
     const size_t at = line.find(marker);
     // A line about the peer may carry the count of those left out before it.
-    if (line.rfind("desktop: " + marker, 0) != 0) ++seen.written;
+    // Every line starts with the program's name and ": ".
+    const size_t text = line.find(": ");
+    if (text == std::string::npos || line.compare(text + 2, marker.size(), marker) != 0) ++seen.written;
     if (at != std::string::npos) seen.counted += std::stoull(line.substr(at + marker.size()));
   }
   return seen;

@@ -42,7 +42,7 @@ TEST_F(LogLimitTest, LinesAboutOnePeersBadFramesAreRateLimited) {
   EXPECT_GE(countErrorLines("unknown frame type"), 1);
   // Once the peer is gone, one line says how many were left out.
   EXPECT_TRUE(waitForErrorLine("left out", kAnswerWaitMs)) << errorsSoFar();
-  EXPECT_LE(countErrorLines("desktop:"), kLinesAtMost);
+  EXPECT_LE(countErrorLines("tarvok: "), kLinesAtMost);
 }
 
 // The same peer, connecting anew for every bad frame: the program keeps the
@@ -77,7 +77,8 @@ TEST_F(LogLimitTest, APeerThatReconnectsForEveryBadFrameGetsNoMoreLines) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
   expectAliveAndAnswering(calculator, kCalculator, IDC_EAX);
   EXPECT_TRUE(waitForErrorLine("left out", kAnswerWaitMs)) << errorsSoFar();
-  EXPECT_LE(countErrorLines("desktop:"), kLinesAtMost) << "reconnecting took " << seconds.count() << " s";
+  EXPECT_GE(countErrorLines("control id out of range"), 1) << errorsSoFar();
+  EXPECT_LE(countErrorLines("tarvok: "), kLinesAtMost) << "reconnecting took " << seconds.count() << " s";
 }
 
 }  // namespace

@@ -111,9 +111,7 @@ class StoppedPartnerTest : public HardeningTest, public testing::WithParamInterf
     switch (action) {
       case Action::SendValue: done = client.click(actor, calculatorActs ? IDC_SEND_TO_PELLIX : IDC_SEND); break;
       case Action::CloseSession: done = client.click(actor, IDC_CLOSE_SESSION); break;
-      case Action::Exit:
-        done = client.command(actor, calculatorActs ? program_ids::kCalculatorExit : IDM_EXIT);
-        break;
+      case Action::Exit: done = client.command(actor, calculatorActs ? program_ids::kCalculatorExit : IDM_EXIT); break;
       case Action::CloseBox: done = client.close(actor); break;
     }
     EXPECT_TRUE(done) << client.lastError();
