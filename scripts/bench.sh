@@ -96,6 +96,16 @@ find_each=$(figure desktop_bench BM_FindWindowAmong1000 per_window)
 find_calls=$(figure desktop_bench BM_FindWindowAmong1000 syscalls_per_window)
 list_each=$(figure desktop_bench BM_ListingOf1000 per_window)
 list_calls=$(figure desktop_bench BM_ListingOf1000 syscalls_per_window)
+fleet() { figure desktop_bench "BM_$1AmongProcesses/$2" "$3"; }
+fleet_row() {
+  local what=$1 call=$2 goal=$3 n line=""
+  for n in 10 100 300; do line="$line, N=$n $(us "$(fleet "$call" $n time)")"; done
+  row "$what, N processes of 2 windows each" "${line#, }" "N=1 $(us "$(fleet "$call" 1 time)")" \
+    "$(ratio "$(fleet "$call" 300 time)" "$(fleet "$call" 1 time)")" "$goal"
+  row "system calls of one $what" "N=300 $(num "$(fleet "$call" 300 syscalls)" "")" \
+    "N=1 $(num "$(fleet "$call" 1 syscalls)" "")" \
+    "$(ratio "$(fleet "$call" 300 syscalls)" "$(fleet "$call" 1 syscalls)")" "1.00: no growth with N"
+}
 click_time=$(figure link_bench BM_ValueAcrossLink time) trip_time=$(figure link_bench BM_BareRoundTrip time)
 idle_tarvok=$(figure startup_bench IdleWakeups tarvok_per_s) idle_xcalc=$(figure startup_bench IdleWakeups xcalc_per_s)
 blinking=$(figure startup_bench IdleWakeups tarvok_blinking_per_s)
@@ -115,6 +125,8 @@ row "PSS when idle" "$(kb "$tarvok_pss")" "xcalc $(kb "$xcalc_pss")" "$(ratio "$
 row "RSS when idle" "$(kb "$tarvok_rss")" "xcalc $(kb "$xcalc_rss")" "$(ratio "$tarvok_rss" "$xcalc_rss")" "<= 1.2"
 row "one \`dlgctl get\`" "$(ms "$get_time")" "\`/bin/true\` $(ms "$true_time")" "$(ratio "$get_time" "$true_time")" "<= 1.5"
 row "FindWindowA / a listing, per top-level window" "$(per_window "$find_each" "$find_calls") / $(per_window "$list_each" "$list_calls")" "-" "-" "<= 1 us, no file read per window"
+fleet_row FindWindowA FindWindow "<= 30 us at N=300"
+fleet_row EnumWindows EnumWindows "<= 100 us at N=300"
 row "one click of Send to Pellix to the value shown (link_bench ValueAcrossLink)" "$(us "$click_time")" "bare round trip $(us "$trip_time")" "$(ratio "$click_time" "$trip_time")" "<= 3"
 row "idle wake-ups of a focused calculator" "$(num "$idle_tarvok" " a second") (blinking: $(num "$blinking" ""))" "xcalc $(num "$idle_xcalc" " a second")" "-" "0 once the caret rests"
 row "CPU up to the map after a switch of locale (C, C.UTF-8 by turns)" "$(num "$switch_cpu" " ms")" "warm start $(num "$tarvok_cpu" " ms")" "$(ratio "$switch_cpu" "$tarvok_cpu")" "<= 1.1"

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <windows.h>
@@ -17,6 +16,7 @@
 #include <string>
 
 #include "desktop/desktop.h"
+#include "system_calls.h"
 
 namespace {
 
@@ -90,36 +90,11 @@ class BenchDesktop {
   std::string path_;
 };
 
-// System calls made by `work`, counted in a traced child of this process
-// (fork keeps the desktop joined); -1 when tracing is not allowed here.
-long countSystemCalls(const std::function<void()>& work) {
-  pid_t child = fork();
-  if (child == 0) {
-    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(1);
-    raise(SIGSTOP);
-    work();
-    _exit(0);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return -1;
-  ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
-  long stops = 0;
-  for (;;) {
-    if (ptrace(PTRACE_SYSCALL, child, nullptr, nullptr) != 0) break;
-    if (waitpid(child, &status, 0) != child || WIFEXITED(status) || WIFSIGNALED(status)) break;
-    if (WIFSTOPPED(status) && WSTOPSIG(status) == (SIGTRAP | 0x80)) ++stops;
-  }
-  // Each call stops on its way in and out; the final exit only on its way in.
-  return (stops + 1) / 2 - 1;
-}
-
 void reportPerWindow(benchmark::State& state, const std::function<void()>& work) {
   state.counters["per_window"] =
       benchmark::Counter(kWindows, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  const long calls = countSystemCalls([&] {
-    for (int i = 0; i < kTracedRepeats; ++i) work();
-  });
-  if (calls >= 0) state.counters["syscalls_per_window"] = static_cast<double>(calls) / kTracedRepeats / kWindows;
+  const double calls = bench_desktop::countSystemCalls(work, kTracedRepeats);
+  if (calls >= 0) state.counters["syscalls_per_window"] = calls / kWindows;
 }
 
 void BM_FindWindowAmong1000(benchmark::State& state) {
