@@ -33,11 +33,12 @@ constexpr const char* kQueueFullReason = "the program's message queue is full";
 // How many controls found before are kept for use again.
 constexpr size_t kKnownControlsKept = 64;
 
-// The newest visible top-level window that `matches` accepts.
+// The top-most visible top-level window that `matches` accepts (the
+// desktop lists them top-most first).
 template <typename Match>
-const desktop::TopLevelEntry* newest(const std::vector<desktop::TopLevelEntry>& entries, Match matches) {
-  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-    if (it->visible && matches(*it)) return &*it;
+const desktop::TopLevelEntry* topMost(const std::vector<desktop::TopLevelEntry>& entries, Match matches) {
+  for (const desktop::TopLevelEntry& entry : entries) {
+    if (entry.visible && matches(entry)) return &entry;
   }
   return nullptr;
 }
@@ -115,7 +116,7 @@ bool Client::findWindow(const std::string& caption, HWND& hwnd) {
 bool Client::findWindowOf(const std::string& caption, HWND& hwnd, pid_t& pid) {
   const layer::FoldedText wanted(layer::cp1252FromUtf8(caption));
   desktop::TopLevelEntry entry;
-  if (!desktop::findNewestTopLevel([&](const auto& e) { return e.visible && wanted.equals(e.caption); }, entry)) {
+  if (!desktop::findTopMostTopLevel([&](const auto& e) { return e.visible && wanted.equals(e.caption); }, entry)) {
     return fail("no window with the caption " + quoted(caption));
   }
   hwnd = entry.handle;
@@ -267,7 +268,7 @@ bool Client::waitForMessageBox(const std::optional<std::string>& ownerCaption, M
       }
       return false;
     };
-    const auto* entry = newest(entries, [&](const auto& e) {
+    const auto* entry = topMost(entries, [&](const auto& e) {
       return equalsIgnoringCase(e.className, kDialogClassName) && e.owner != nullptr && ownedAsWanted(e.owner);
     });
     if (entry != nullptr) found = entry->handle;
@@ -322,7 +323,7 @@ bool Client::waitForTooltip(std::string& text) {
   const bool shown = retryUntil(timeoutMs_, [&] {
     const auto entries = desktop::listTopLevel();
     const auto* entry =
-        newest(entries, [](const auto& e) { return e.visible && equalsIgnoringCase(e.className, kTooltipClassName); });
+        topMost(entries, [](const auto& e) { return e.visible && equalsIgnoringCase(e.className, kTooltipClassName); });
     return entry != nullptr && readText(entry->handle, raw) && !raw.empty();
   });
   if (!shown) return fail("timed out after " + secondsOf(timeoutMs_) + " waiting for a tooltip");

@@ -4,7 +4,8 @@
 //
 // Captions, texts and results are UTF-8 here; the programs' side is
 // Windows-1252, converted on the way. Windows are found by caption, whole
-// and without regard to case, the newest visible one when several match.
+// and without regard to case, the visible one highest in the desktop's
+// stacking order when several match (the one brought up last).
 // Every call that fails returns false and leaves one line in lastError().
 #pragma once
 
@@ -69,7 +70,7 @@ class Client {
   bool joinDesktop(Presence presence = Presence::Reachable);
   const std::string& lastError() const { return error_; }
 
-  // The top-level windows, oldest first (EnumWindows order on Win32), as
+  // The top-level windows, top-most first (EnumWindows order), as
   // this process sees them once it is on the desktop.
   std::vector<WindowInfo> windows();
   // The same, for a process that only looks: read from the desktop without
@@ -98,7 +99,7 @@ class Client {
   bool close(const std::string& caption);
 
   // A visible "#32770" owned by the window with `ownerCaption`, or the
-  // newest owned one of the desktop when none is given.
+  // top-most owned one of the desktop when none is given.
   bool waitForMessageBox(const std::optional<std::string>& ownerCaption, MessageBoxInfo& box);
   bool pressOk(const std::optional<std::string>& ownerCaption);
 

@@ -40,8 +40,8 @@ pid_t startProgram(const char* caption, bool withTooltip) {
   if (pid == 0) {
     close(ready[0]);
     InitCommonControls();
-    bool made = CreateWindowExA(0, kDialogClass, caption, WS_POPUP | WS_VISIBLE, 0, 0, 1, 1, nullptr, nullptr,
-                                nullptr, nullptr) != nullptr;
+    bool made = CreateWindowExA(0, kDialogClass, caption, WS_POPUP | WS_VISIBLE, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                                nullptr) != nullptr;
     if (withTooltip) {
       made = made && CreateWindowExA(0, TOOLTIPS_CLASSA, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
                                      nullptr) != nullptr;

@@ -53,10 +53,21 @@ bool joinDesktop(DesktopState& state, std::string& error) {
   return false;
 }
 
-// The local order of windows for a process without a desktop.
-uint64_t nextLocalCreation() {
+// The stacking order of windows for a process without a desktop.
+uint64_t nextLocalRaise() {
   static uint64_t next = 1;
   return next++;
+}
+
+// Without a slot (no desktop, or a caller only) the windows stay local.
+bool isSharing(const DesktopState& state) { return state.connected && state.slot != 0; }
+
+// This process's windows when they are not on a desktop, top-most first.
+std::vector<StoredEntry> localEntries(const DesktopState& state) {
+  std::vector<StoredEntry> stored;
+  for (auto& [hwnd, one] : state.published) stored.push_back(one);
+  std::sort(stored.begin(), stored.end(), isAbove);
+  return stored;
 }
 
 }  // namespace
@@ -136,12 +147,15 @@ void publishTopLevel(const TopLevelEntry& entry) {
   auto [it, added] = state.published.try_emplace(entry.handle);
   StoredEntry& stored = it->second;
   const bool wasVisible = !added && stored.entry.visible;
-  // Without a slot (no desktop, or a caller only) the windows stay local.
-  const bool shared = state.connected && state.slot != 0;
-  if (added && !shared) stored.raised = nextLocalCreation();
+  // A window goes on top when it is made and when it is shown.
+  const Stacking stacking = added || (entry.visible && !wasVisible) ? Stacking::Raise : Stacking::Keep;
   stored.entry = entry;
   stored.entry.pid = getpid();
-  if (shared) writeWindowEntry(state.table, stored);
+  if (isSharing(state)) {
+    writeWindowEntry(state.table, stored, stacking);
+  } else if (stacking == Stacking::Raise) {
+    stored.raised = nextLocalRaise();
+  }
   // A dialog box that shows while the automation client waits for a command
   // to be handled means the command is now waiting for a person: the client
   // must get control back to answer the box.
@@ -154,39 +168,54 @@ void withdrawTopLevel(HWND hwnd) {
   DesktopState& state = desktopState();
   auto found = state.published.find(hwnd);
   if (found == state.published.end()) return;
-  if (state.connected && state.slot != 0) removeWindowEntry(state.table, found->second);
+  if (isSharing(state)) removeWindowEntry(state.table, found->second);
   state.published.erase(found);
+}
+
+void raiseTopLevel(HWND hwnd) {
+  DesktopState& state = desktopState();
+  auto found = state.published.find(hwnd);
+  if (found == state.published.end()) return;
+  if (isSharing(state)) {
+    raiseWindowEntry(state.table, found->second);
+  } else {
+    found->second.raised = nextLocalRaise();
+  }
 }
 
 std::vector<TopLevelEntry> listTopLevel() {
   ensureConnected();
   DesktopState& state = desktopState();
-  std::vector<StoredEntry> stored;
-  if (state.connected) {
-    stored = listWindowEntries(state.table);
-  } else {
-    for (auto& [hwnd, one] : state.published) stored.push_back(one);
-    std::sort(stored.begin(), stored.end(),
-              [](const StoredEntry& a, const StoredEntry& b) { return a.raised < b.raised; });
-  }
+  std::vector<StoredEntry> stored = state.connected ? listWindowEntries(state.table) : localEntries(state);
   std::vector<TopLevelEntry> entries;
   entries.reserve(stored.size());
   for (auto& one : stored) entries.push_back(std::move(one.entry));
   return entries;
 }
 
-bool findNewestTopLevel(const std::function<bool(const TopLevelEntry&)>& matches, TopLevelEntry& found) {
+std::vector<HWND> listTopLevelHandles() {
+  ensureConnected();
+  DesktopState& state = desktopState();
+  if (state.connected) return listWindowHandles(state.table);
+  std::vector<HWND> handles;
+  for (const StoredEntry& one : localEntries(state)) handles.push_back(one.entry.handle);
+  return handles;
+}
+
+bool findTopMostTopLevel(const std::function<bool(const TopLevelView&)>& matches, TopLevelEntry& found) {
   ensureConnected();
   DesktopState& state = desktopState();
   if (!state.connected) {
-    const auto entries = listTopLevel();
-    auto last = std::find_if(entries.rbegin(), entries.rend(), matches);
-    if (last == entries.rend()) return false;
-    found = *last;
-    return true;
+    for (StoredEntry& one : localEntries(state)) {
+      const TopLevelEntry& e = one.entry;
+      if (!matches(TopLevelView{e.handle, e.pid, e.className, e.caption, e.visible, e.owner})) continue;
+      found = std::move(one.entry);
+      return true;
+    }
+    return false;
   }
   StoredEntry stored;
-  if (!findNewestWindowEntry(state.table, matches, stored)) return false;
+  if (!findTopMostWindowEntry(state.table, matches, stored)) return false;
   found = std::move(stored.entry);
   return true;
 }

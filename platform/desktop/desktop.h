@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace layer::desktop {
@@ -24,20 +25,42 @@ HWND allocateHandle();
 bool isLocalHandle(HWND hwnd);
 
 // The window directory: what FindWindowA, EnumWindows and dlgctl see.
+//
+// Every top-level window of the desktop has a place in one stacking order,
+// as on Win32: a window goes on top when it is made, shown or activated, or
+// raised by the desktop's window manager, and windows that stay on top
+// (WS_EX_TOPMOST) are above all others. Lookups and listings follow it,
+// top-most first.
 struct TopLevelEntry {
   HWND handle = nullptr;
   pid_t pid = 0;
   std::string className;  // Windows-1252
   std::string caption;    // Windows-1252
   bool visible = false;
+  bool topmost = false;  // WS_EX_TOPMOST
   HWND owner = nullptr;
 };
-void publishTopLevel(const TopLevelEntry& entry);  // adds or updates
+// A window as a lookup compares it, before anything is copied: the texts
+// stay valid only during the call that hands it over.
+struct TopLevelView {
+  HWND handle = nullptr;
+  pid_t pid = 0;
+  std::string_view className;
+  std::string_view caption;
+  bool visible = false;
+  HWND owner = nullptr;
+};
+// Adds or updates; a new window goes on top, and so does one being shown.
+void publishTopLevel(const TopLevelEntry& entry);
 void withdrawTopLevel(HWND hwnd);
-std::vector<TopLevelEntry> listTopLevel();  // live processes only, oldest first
-// The last entry of listTopLevel() that `matches` accepts, found asking only
-// the processes of the windows that match whether they live.
-bool findNewestTopLevel(const std::function<bool(const TopLevelEntry&)>& matches, TopLevelEntry& found);
+// Puts a window of this process on top of the stacking order.
+void raiseTopLevel(HWND hwnd);
+std::vector<TopLevelEntry> listTopLevel();  // live processes only, top-most first
+std::vector<HWND> listTopLevelHandles();    // the same, handles only (EnumWindows)
+// The first entry of listTopLevel() that `matches` accepts: the windows
+// are compared where they are kept, and only the processes of those that
+// match are asked whether they live.
+bool findTopMostTopLevel(const std::function<bool(const TopLevelView&)>& matches, TopLevelEntry& found);
 bool lookUpTopLevel(HWND hwnd, TopLevelEntry& entry);
 
 // The process id owning a handle, or 0 when no live process owns it.
@@ -113,7 +136,7 @@ bool isConnected();
 std::string desktopDirectory();
 
 // The top-level windows of the desktop (DLG_DESKTOP or the default one),
-// oldest first, for a process that only looks: read from the desktop's
+// top-most first, for a process that only looks: read from the desktop's
 // table without joining it. Nothing is claimed and nothing is written: no
 // process slot, no endpoint, no lock taken for writing, no file or directory
 // created; the directory is checked as a joining process checks it. A

@@ -173,6 +173,7 @@ void DesktopTable::unmap() {
   if (base_ != nullptr) munmap(base_, kTableBytes);
   base_ = nullptr;
   std::fill(std::begin(ownSlots_), std::end(ownSlots_), false);
+  watch_.forgetAll();
 }
 
 bool DesktopTable::isIntact() const {
@@ -204,6 +205,12 @@ bool DesktopTable::isSlotHeld(int slot) const {
   lock.l_start = slot;
   lock.l_len = 1;
   return fcntl(fd_, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+bool DesktopTable::holdsLive(int slot, pid_t pid) const {
+  if (slot < 1 || slot >= kSlotCount || base_ == nullptr) return false;
+  if (ownSlots_[slot]) return std::atomic_ref<int32_t>(this->slot(slot).pid).load(std::memory_order_relaxed) == pid;
+  return watch_.holds(*this, slot, pid);
 }
 
 bool DesktopTable::holdSlot(int slot) {

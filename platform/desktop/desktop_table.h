@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <string>
 
+#include "desktop/slot_watch.h"
+
 namespace layer::desktop {
 
 constexpr int kSlotCount = 4096;  // slot numbers 1 to 4095; 0 is nobody's
@@ -45,7 +47,7 @@ struct TableHeader {
 
 struct SlotRecord {
   int32_t pid;      // of the holder, while it holds the slot's lock
-  uint32_t claims;  // how often the slot was claimed: which holder `pid` is
+  uint32_t claims;  // counts the changes of holder, odd while one is written
 };
 
 // The desktop's stacking order is kept as a stamp per window: every raise
@@ -111,8 +113,15 @@ class DesktopTable {
     bool held_ = false;
   };
 
-  // True while a live process holds `slot` (this table's own slots included).
+  // True while a live process holds `slot` (this table's own slots included),
+  // asked of the system.
   bool isSlotHeld(int slot) const;
+  // A lookup's questions: it starts a look, then asks whether the process
+  // `pid` that a window record names still holds the record's slot, which
+  // the slot watch mostly answers without asking the system.
+  void beginLook() const { watch_.beginLook(); }
+  bool holdsLive(int slot, pid_t pid) const;
+  SlotWatch& watch() const { return watch_; }
   // Takes or drops the lock on the byte of `slot` for this table.
   bool holdSlot(int slot);
   void dropSlot(int slot);
@@ -139,6 +148,7 @@ class DesktopTable {
   TableAccess access_ = TableAccess::ReadOnly;
   std::string shown_;
   bool ownSlots_[kSlotCount] = {};
+  mutable SlotWatch watch_;
   mutable bool cutShortLogged_ = false;
 };
 

@@ -30,9 +30,7 @@ int claimSlot(DesktopTable& table, const DesktopDirectory& desktop, std::string&
     if (table.isSlotHeld(slot) || !table.holdSlot(slot)) continue;
     freeWindowRecordsOf(table, slot);
     unlinkat(desktop.fd(), endpointName(slot).c_str(), 0);
-    SlotRecord& record = table.slot(slot);
-    std::atomic_ref<uint32_t>(record.claims).fetch_add(1, std::memory_order_relaxed);
-    pidOf(record).store(static_cast<int32_t>(getpid()), std::memory_order_release);
+    writeSlotClaim(table, slot, getpid());
     header.lastClaimedSlot = static_cast<uint32_t>(slot);
     return slot;
   }
@@ -45,15 +43,23 @@ void releaseSlot(DesktopTable& table, const DesktopDirectory& desktop, int slot)
   DesktopTable::WriteLock lock(table);
   if (lock.held()) {
     freeWindowRecordsOf(table, slot);
-    pidOf(table.slot(slot)).store(0, std::memory_order_release);
+    writeSlotClaim(table, slot, 0);
   }
   table.dropSlot(slot);
 }
 
 pid_t slotHolder(const DesktopTable& table, int slot) {
   if (slot < kFirstSlot || slot > kLastSlot || !table.isMapped()) return 0;
-  const pid_t pid = pidOf(table.slot(slot)).load(std::memory_order_acquire);
-  return pid > 0 && table.isSlotHeld(slot) ? pid : 0;
+  uint32_t claims = 0;
+  pid_t pid = 0;
+  if (!readSlotClaim(table, slot, claims, pid)) {
+    // A claim is being written: the lock answers.
+    pid = pidOf(table.slot(slot)).load(std::memory_order_acquire);
+    return pid > 0 && table.isSlotHeld(slot) ? pid : 0;
+  }
+  if (pid <= 0) return 0;
+  table.beginLook();
+  return table.holdsLive(slot, pid) ? pid : 0;
 }
 
 }  // namespace layer::desktop

@@ -14,30 +14,32 @@ namespace {
 uint32_t handleValue(HWND hwnd) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hwnd)); }
 HWND handleOf(uint32_t value) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(value)); }
 
-// A first look at a record's handle, without the lock, to pass over records
-// of other windows cheaply; what is used is read again through the sequence.
+// A first look at a record's handle, without the lock, to pass over free
+// records cheaply; what is used is read again through the sequence.
 uint32_t peekHandle(const DesktopTable& table, uint32_t index) {
   return std::atomic_ref<uint32_t>(table.record(index).handle).load(std::memory_order_relaxed);
 }
-int32_t peekPid(const DesktopTable& table, uint32_t index) {
-  return std::atomic_ref<int32_t>(table.record(index).pid).load(std::memory_order_relaxed);
+
+// True when nobody wrote the record since `snapshot` was taken, so that what
+// was read of it in place (its texts) was whole.
+bool isUnchangedSince(const DesktopTable& table, uint32_t index, const WindowSnapshot& snapshot) {
+  std::atomic_thread_fence(std::memory_order_acquire);
+  return std::atomic_ref<uint32_t>(table.record(index).sequence).load(std::memory_order_relaxed) ==
+         snapshot.record.sequence;
 }
 
-// Which slots have a live holder, asked of the system once per slot during
-// one lookup however many windows the slot's process has.
-class LiveSlots {
- public:
-  explicit LiveSlots(const DesktopTable& table) : table_(table) {}
-  bool holds(int slot, pid_t pid) {
-    if (slot < kFirstSlot || slot > kLastSlot) return false;
-    if (known_[slot] == 0) known_[slot] = slotHolder(table_, slot) != 0 ? 1 : -1;
-    return known_[slot] > 0 && std::atomic_ref<int32_t>(table_.slot(slot).pid).load(std::memory_order_relaxed) == pid;
-  }
+bool holdsLive(const DesktopTable& table, const WindowRecord& record) {
+  return table.holdsLive(slotOfHandle(record.handle), record.pid);
+}
 
- private:
-  const DesktopTable& table_;
-  signed char known_[kSlotCount] = {};
-};
+// The stacking order on the records themselves: windows that stay on top
+// first, then the latest raise; the handle only breaks ties a scribbled
+// table may hold.
+bool isAboveRecord(const WindowRecord& a, const WindowRecord& b) {
+  if (a.topmost != b.topmost) return a.topmost > b.topmost;
+  if (a.raised != b.raised) return a.raised > b.raised;
+  return a.handle > b.handle;
+}
 
 StoredEntry entryOf(WindowSnapshot& snapshot, uint32_t index) {
   StoredEntry stored;
@@ -46,6 +48,7 @@ StoredEntry entryOf(WindowSnapshot& snapshot, uint32_t index) {
   stored.entry.owner = handleOf(r.owner);
   stored.entry.pid = r.pid;
   stored.entry.visible = r.visible != 0;
+  stored.entry.topmost = r.topmost != 0;
   stored.entry.className = std::move(snapshot.className);
   stored.entry.caption = std::move(snapshot.caption);
   stored.raised = r.raised;
@@ -73,18 +76,56 @@ uint32_t allocateRecord(DesktopTable& table) {
       std::atomic_ref<uint32_t>(table.header().highWater).store(inUse + 1, std::memory_order_release);
       return inUse;
     }
-    LiveSlots live(table);
+    table.beginLook();
     for (uint32_t i = 0; i < inUse; ++i) {
       WindowRecord& record = table.record(i);
-      if (!live.holds(slotOfHandle(record.handle), record.pid)) freeRecord(record);
+      if (!holdsLive(table, record)) freeRecord(record);
     }
   }
   return kNoRecord;
 }
 
+// What a lookup does once it is done: the records of the processes it found
+// ended go, so that no later lookup asks about them again. Each is checked
+// once more under the lock: a newcomer may have claimed the slot meanwhile.
+void takeOutEndedProcesses(DesktopTable& table) {
+  const auto ended = table.watch().takeEnded();
+  if (ended.empty() || !table.isWritable()) return;
+  DesktopTable::WriteLock lock(table);
+  if (!lock.held()) return;
+  for (const auto& [slot, claims] : ended) {
+    uint32_t now = 0;
+    pid_t pid = 0;
+    if (!readSlotClaim(table, slot, now, pid) || now != claims || table.isSlotHeld(slot)) continue;
+    freeWindowRecordsOf(table, slot);
+    if (pid != 0) writeSlotClaim(table, slot, 0);
+  }
+}
+
+// The live records of the table, top-most first, as (record, index) pairs,
+// read with or without their texts.
+template <typename Take>
+void forEachLiveRecord(DesktopTable& table, bool withText, Take take) {
+  if (!table.isIntact()) return;
+  table.beginLook();
+  const uint32_t inUse = table.recordsInUse();
+  WindowSnapshot snapshot;
+  for (uint32_t i = 0; i < inUse; ++i) {
+    if (peekHandle(table, i) == 0 || !readWindowRecord(table, i, withText, snapshot)) continue;
+    if (holdsLive(table, snapshot.record)) take(snapshot, i);
+  }
+  takeOutEndedProcesses(table);
+}
+
 }  // namespace
 
-bool writeWindowEntry(DesktopTable& table, StoredEntry& stored) {
+bool isAbove(const StoredEntry& a, const StoredEntry& b) {
+  if (a.entry.topmost != b.entry.topmost) return a.entry.topmost;
+  if (a.raised != b.raised) return a.raised > b.raised;
+  return reinterpret_cast<uintptr_t>(a.entry.handle) > reinterpret_cast<uintptr_t>(b.entry.handle);
+}
+
+bool writeWindowEntry(DesktopTable& table, StoredEntry& stored, Stacking stacking) {
   DesktopTable::WriteLock lock(table);
   if (!lock.held()) return false;
   const uint32_t handle = handleValue(stored.entry.handle);
@@ -101,7 +142,7 @@ bool writeWindowEntry(DesktopTable& table, StoredEntry& stored) {
   WindowRecord& record = table.record(stored.record);
   WindowText& text = table.text(stored.record);
   const TopLevelEntry& e = stored.entry;
-  if (stored.raised == 0) stored.raised = table.header().nextRaised++;
+  if (stored.raised == 0 || stacking == Stacking::Raise) stored.raised = table.header().nextRaised++;
   const size_t classLength = std::min(e.className.size(), kMaxClassBytes);
   const size_t captionLength = std::min(e.caption.size(), kMaxCaptionBytes);
   DesktopTable::beginWrite(record);
@@ -110,12 +151,23 @@ bool writeWindowEntry(DesktopTable& table, StoredEntry& stored) {
   record.pid = e.pid;
   record.raised = stored.raised;
   record.visible = e.visible ? 1 : 0;
+  record.topmost = e.topmost ? 1 : 0;
   record.classLength = static_cast<uint16_t>(classLength);
   record.captionLength = static_cast<uint16_t>(captionLength);
   std::memcpy(text.className, e.className.data(), classLength);
   std::memcpy(text.caption, e.caption.data(), captionLength);
   DesktopTable::endWrite(record);
   return true;
+}
+
+bool raiseWindowEntry(DesktopTable& table, StoredEntry& stored) {
+  // The latest raise of the desktop was this window's: it is on top. The
+  // stamp is only a hint read without the lock; a wrong guess costs a write.
+  if (table.isMapped() && stored.raised != 0 && stored.record != kNoRecord &&
+      std::atomic_ref<uint64_t>(table.header().nextRaised).load(std::memory_order_relaxed) == stored.raised + 1) {
+    return true;
+  }
+  return writeWindowEntry(table, stored, Stacking::Raise);
 }
 
 void removeWindowEntry(DesktopTable& table, StoredEntry& stored) {
@@ -134,72 +186,87 @@ void freeWindowRecordsOf(DesktopTable& table, int slot) {
   }
 }
 
-bool readWindowEntry(const DesktopTable& table, HWND hwnd, StoredEntry& stored) {
+bool readWindowEntry(DesktopTable& table, HWND hwnd, StoredEntry& stored) {
   const uint32_t wanted = handleValue(hwnd);
   if (wanted == 0 || !table.isIntact()) return false;
-  LiveSlots live(table);
+  table.beginLook();
   const uint32_t inUse = table.recordsInUse();
   WindowSnapshot snapshot;
-  for (uint32_t i = 0; i < inUse; ++i) {
-    if (peekHandle(table, i) != wanted || !live.holds(slotOfHandle(wanted), peekPid(table, i))) continue;
-    if (!readWindowRecord(table, i, true, snapshot)) continue;
-    if (snapshot.record.handle != wanted || !live.holds(slotOfHandle(wanted), snapshot.record.pid)) continue;
+  bool found = false;
+  for (uint32_t i = 0; i < inUse && !found; ++i) {
+    if (peekHandle(table, i) != wanted || !readWindowRecord(table, i, true, snapshot)) continue;
+    if (snapshot.record.handle != wanted || !holdsLive(table, snapshot.record)) continue;
     stored = entryOf(snapshot, i);
-    return true;
+    found = true;
   }
-  return false;
+  takeOutEndedProcesses(table);
+  return found;
 }
 
-namespace {
-
-// The directory's order: the order windows appeared, ties by handle.
-bool isOlder(const StoredEntry& a, const StoredEntry& b) {
-  if (a.raised != b.raised) return a.raised < b.raised;
-  return reinterpret_cast<uintptr_t>(a.entry.handle) < reinterpret_cast<uintptr_t>(b.entry.handle);
+std::vector<StoredEntry> listWindowEntries(DesktopTable& table) {
+  std::vector<StoredEntry> found;
+  forEachLiveRecord(table, true,
+                    [&](WindowSnapshot& snapshot, uint32_t index) { found.push_back(entryOf(snapshot, index)); });
+  std::sort(found.begin(), found.end(), isAbove);
+  return found;
 }
 
-}  // namespace
+std::vector<HWND> listWindowHandles(DesktopTable& table) {
+  std::vector<WindowRecord> live;
+  forEachLiveRecord(table, false, [&](const WindowSnapshot& snapshot, uint32_t) { live.push_back(snapshot.record); });
+  std::sort(live.begin(), live.end(), isAboveRecord);
+  std::vector<HWND> handles;
+  handles.reserve(live.size());
+  for (const WindowRecord& record : live) handles.push_back(handleOf(record.handle));
+  return handles;
+}
 
-bool findNewestWindowEntry(const DesktopTable& table, const std::function<bool(const TopLevelEntry&)>& matches,
-                           StoredEntry& found) {
+bool findTopMostWindowEntry(DesktopTable& table, const std::function<bool(const TopLevelView&)>& matches,
+                            StoredEntry& found) {
   if (!table.isIntact()) return false;
-  std::vector<StoredEntry> candidates;
+  table.beginLook();
+  struct Candidate {
+    WindowRecord record;
+    uint32_t index;
+  };
+  std::vector<Candidate> candidates;
   const uint32_t inUse = table.recordsInUse();
   WindowSnapshot snapshot;
   for (uint32_t i = 0; i < inUse; ++i) {
-    if (peekHandle(table, i) == 0 || !readWindowRecord(table, i, true, snapshot)) continue;
-    StoredEntry stored = entryOf(snapshot, i);
-    if (matches(stored.entry)) candidates.push_back(std::move(stored));
+    if (peekHandle(table, i) == 0 || !readWindowRecord(table, i, false, snapshot)) continue;
+    const WindowRecord& r = snapshot.record;
+    const WindowText& text = table.text(i);
+    TopLevelView view;
+    view.handle = handleOf(r.handle);
+    view.pid = r.pid;
+    view.className = std::string_view(text.className, r.classLength);
+    view.caption = std::string_view(text.caption, r.captionLength);
+    view.visible = r.visible != 0;
+    view.owner = handleOf(r.owner);
+    // The texts were compared in place: the match counts if nobody wrote
+    // the record meanwhile.
+    if (matches(view) && isUnchangedSince(table, i, snapshot)) candidates.push_back(Candidate{r, i});
   }
   std::sort(candidates.begin(), candidates.end(),
-            [](const StoredEntry& a, const StoredEntry& b) { return isOlder(b, a); });
-  LiveSlots live(table);
-  for (StoredEntry& candidate : candidates) {
-    if (!live.holds(slotOfHandle(reinterpret_cast<uintptr_t>(candidate.entry.handle)), candidate.entry.pid)) continue;
-    found = std::move(candidate);
-    return true;
+            [](const Candidate& a, const Candidate& b) { return isAboveRecord(a.record, b.record); });
+  bool matched = false;
+  for (const Candidate& candidate : candidates) {
+    if (!holdsLive(table, candidate.record)) continue;
+    // The copy handed out: the record that matched, or if it changed since,
+    // one that still matches.
+    if (!readWindowRecord(table, candidate.index, true, snapshot)) continue;
+    if (snapshot.record.sequence != candidate.record.sequence) {
+      const WindowRecord& r = snapshot.record;
+      const TopLevelView now{handleOf(r.handle), r.pid,          snapshot.className,
+                             snapshot.caption,   r.visible != 0, handleOf(r.owner)};
+      if (r.handle != candidate.record.handle || !matches(now)) continue;
+    }
+    found = entryOf(snapshot, candidate.index);
+    matched = true;
+    break;
   }
-  return false;
-}
-
-std::vector<StoredEntry> listWindowEntries(const DesktopTable& table) {
-  std::vector<StoredEntry> found;
-  if (!table.isIntact()) return found;
-  LiveSlots live(table);
-  const uint32_t inUse = table.recordsInUse();
-  found.reserve(inUse);
-  WindowSnapshot snapshot;
-  for (uint32_t i = 0; i < inUse; ++i) {
-    // Records of processes that are gone are passed over before being read.
-    const uint32_t handle = peekHandle(table, i);
-    if (handle == 0 || !live.holds(slotOfHandle(handle), peekPid(table, i))) continue;
-    if (!readWindowRecord(table, i, true, snapshot)) continue;
-    if (live.holds(slotOfHandle(snapshot.record.handle), snapshot.record.pid)) found.push_back(entryOf(snapshot, i));
-  }
-  // Records are mostly taken in the order windows appear, so the list is
-  // usually in order already and is then left as it is.
-  if (!std::is_sorted(found.begin(), found.end(), isOlder)) std::sort(found.begin(), found.end(), isOlder);
-  return found;
+  takeOutEndedProcesses(table);
+  return matched;
 }
 
 }  // namespace layer::desktop

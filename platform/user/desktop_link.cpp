@@ -95,8 +95,21 @@ void publishWindow(Window& window) {
   entry.className = window.windowClass->name;
   entry.caption = window.text;
   entry.visible = (window.style & WS_VISIBLE) != 0;
+  entry.topmost = (window.exStyle & WS_EX_TOPMOST) != 0;
   entry.owner = window.owner ? window.owner->handle : nullptr;
   desktop::publishTopLevel(entry);
+}
+
+void raiseOnDesktop(Window& window) {
+  if (!window.top || window.destroying) return;
+  desktop::raiseTopLevel(window.handle);
+  // Handles first: raising touches no window, but the list is walked again
+  // for every owned window's own windows.
+  std::vector<Window*> owned;
+  for (Window* other : topLevelWindows()) {
+    if (other->owner == &window && other != &window) owned.push_back(other);
+  }
+  for (Window* other : owned) raiseOnDesktop(*other);
 }
 
 }  // namespace layer

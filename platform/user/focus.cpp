@@ -51,6 +51,7 @@ void activateWindow(Window* window) {
   }
   if (activeHandle != to) return;
   if (Window* now = findLocalWindow(to)) {
+    raiseOnDesktop(*now);
     if (now->style & WS_VISIBLE) focusSurfaceOf(*now);
     sendToWindow(*now, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(from));
   }

@@ -128,5 +128,9 @@ void focusSurfaceOf(const Window& window);
 
 // Publishes (or updates) a local top-level window in the desktop directory.
 void publishWindow(Window& window);
+// Puts a top-level window on top of the desktop's stacking order (it was
+// activated, or the display says the window manager raised it), with the
+// windows it owns above it, as Win32 keeps them.
+void raiseOnDesktop(Window& window);
 
 }  // namespace layer

@@ -1,6 +1,7 @@
 // How windows relate: parents, owners, siblings in z order, enumeration, the
 // desktop-wide FindWindowA and EnumWindows (through the window directory, so
-// other processes' windows are found too), and the enabled state.
+// other processes' windows are found too, in the desktop's stacking order),
+// and the enabled state.
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,10 +95,11 @@ BOOL WINAPI EnumChildWindows(HWND parentHandle, WNDENUMPROC callback, LPARAM lPa
   return TRUE;
 }
 
+// Both walk the desktop's stacking order, top-most first.
 BOOL WINAPI EnumWindows(WNDENUMPROC callback, LPARAM lParam) {
   if (callback == nullptr) return FALSE;
-  for (const desktop::TopLevelEntry& entry : desktop::listTopLevel()) {
-    if (!callback(entry.handle, lParam)) return FALSE;
+  for (HWND hwnd : desktop::listTopLevelHandles()) {
+    if (!callback(hwnd, lParam)) return FALSE;
   }
   return TRUE;
 }
@@ -107,12 +109,13 @@ HWND WINAPI FindWindowA(LPCSTR className, LPCSTR caption) {
   // Each name is folded once for the whole walk, not once per window.
   const FoldedText classFolded(wantedClass ? wantedClass : "");
   const FoldedText captionFolded(caption ? caption : "");
-  for (const desktop::TopLevelEntry& entry : desktop::listTopLevel()) {
-    if (wantedClass && !classFolded.equals(entry.className)) continue;
-    if (caption && !captionFolded.equals(entry.caption)) continue;
-    return entry.handle;
-  }
-  return nullptr;
+  desktop::TopLevelEntry found;
+  const bool matched = desktop::findTopMostTopLevel(
+      [&](const desktop::TopLevelView& view) {
+        return (!wantedClass || classFolded.equals(view.className)) && (!caption || captionFolded.equals(view.caption));
+      },
+      found);
+  return matched ? found.handle : nullptr;
 }
 
 DWORD WINAPI GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {

@@ -159,9 +159,9 @@ TEST_F(TableTest, KilledProcessLosesItsSlotAndItsWindowsAtOnce) {
   EXPECT_FALSE(readWindowEntry(table, handleFor(other.slot(), 2), found));
 }
 
-// A lookup for the newest window that matches passes over the windows of
-// processes that ended, however new, and over windows that do not match.
-TEST_F(TableTest, NewestMatchIsTheNewestLiveOne) {
+// A lookup for the top-most window that matches passes over the windows of
+// processes that ended, however high, and over windows that do not match.
+TEST_F(TableTest, TopMostMatchIsTheTopMostLiveOne) {
   const int slot = claim();
   StoredEntry mine = entryFor(slot, 1, "Same");
   ASSERT_TRUE(writeWindowEntry(table, mine));
@@ -172,15 +172,15 @@ TEST_F(TableTest, NewestMatchIsTheNewestLiveOne) {
   });
   ASSERT_GT(other.slot(), 0);
   auto captioned = [](const char* caption) {
-    return [caption](const TopLevelEntry& e) { return e.caption == caption; };
+    return [caption](const TopLevelView& e) { return e.caption == caption; };
   };
   StoredEntry found;
-  ASSERT_TRUE(findNewestWindowEntry(table, captioned("Same"), found));
+  ASSERT_TRUE(findTopMostWindowEntry(table, captioned("Same"), found));
   EXPECT_EQ(found.entry.handle, handleFor(other.slot(), 1));
   other.kill();
-  ASSERT_TRUE(findNewestWindowEntry(table, captioned("Same"), found));
+  ASSERT_TRUE(findTopMostWindowEntry(table, captioned("Same"), found));
   EXPECT_EQ(found.entry.handle, mine.entry.handle);
-  EXPECT_FALSE(findNewestWindowEntry(table, captioned("Other"), found));
+  EXPECT_FALSE(findTopMostWindowEntry(table, captioned("Other"), found));
 }
 
 // Slots are taken in turn and wrap around; the next holder of a dead
@@ -242,7 +242,7 @@ TEST_F(TableTest, EntriesKeepAwkwardTextAndAreCutToTheirRecords) {
   }
 }
 
-TEST_F(TableTest, ListIsOldestFirstAndAnUpdateKeepsItsPlaceAndRecord) {
+TEST_F(TableTest, ListIsTopMostFirstAndAnUpdateKeepsItsPlaceAndRecord) {
   const int slot = claim();
   StoredEntry first = entryFor(slot, 2, "first");
   StoredEntry second = entryFor(slot, 1, "second");
@@ -255,10 +255,16 @@ TEST_F(TableTest, ListIsOldestFirstAndAnUpdateKeepsItsPlaceAndRecord) {
   EXPECT_EQ(first.record, record);
   auto entries = listWindowEntries(table);
   ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[0].entry.caption, "first, renamed");
-  EXPECT_FALSE(entries[0].entry.visible);
-  EXPECT_EQ(entries[1].entry.caption, "second");
-  EXPECT_LT(entries[0].raised, entries[1].raised);
+  EXPECT_EQ(entries[0].entry.caption, "second");
+  EXPECT_EQ(entries[1].entry.caption, "first, renamed");
+  EXPECT_FALSE(entries[1].entry.visible);
+  EXPECT_GT(entries[0].raised, entries[1].raised);
+
+  ASSERT_TRUE(raiseWindowEntry(table, first));
+  entries = listWindowEntries(table);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].entry.caption, "first, renamed") << "a raised window is not on top";
+  EXPECT_EQ(first.record, record);
 
   removeWindowEntry(table, first);
   entries = listWindowEntries(table);
@@ -307,8 +313,8 @@ TEST_F(TableTest, ScribbledTableIsNotTrusted) {
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].entry.caption, "mine");
   StoredEntry newest;
-  ASSERT_TRUE(findNewestWindowEntry(
-      table, [](const TopLevelEntry&) { return true; }, newest));
+  ASSERT_TRUE(findTopMostWindowEntry(
+      table, [](const TopLevelView&) { return true; }, newest));
   EXPECT_EQ(newest.entry.caption, "mine");
   for (int s = kFirstSlot; s <= kLastSlot; ++s) table.slot(s).pid = static_cast<int32_t>(random());
   EXPECT_EQ(slotHolder(table, slot + 1), 0);
@@ -325,8 +331,8 @@ TEST_F(TableTest, TableCutShortIsOutOfReachNotACrash) {
   EXPECT_TRUE(listWindowEntries(table).empty());
   StoredEntry got;
   EXPECT_FALSE(readWindowEntry(table, stored.entry.handle, got));
-  EXPECT_FALSE(findNewestWindowEntry(
-      table, [](const TopLevelEntry&) { return true; }, got));
+  EXPECT_FALSE(findTopMostWindowEntry(
+      table, [](const TopLevelView&) { return true; }, got));
   EXPECT_FALSE(writeWindowEntry(table, stored));
 }
 
