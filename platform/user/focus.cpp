@@ -44,7 +44,13 @@ Window* activeWindow() { return findLocalWindow(activeHandle); }
 void activateWindow(Window* window) {
   HWND to = window ? window->handle : nullptr;
   HWND from = activeHandle;
-  if (from == to) return;
+  // Activating a window puts it on top of the desktop, also when it is this
+  // process's active window already: another program's window may have
+  // come above it since.
+  if (from == to) {
+    if (window != nullptr) raiseOnDesktop(*window);
+    return;
+  }
   activeHandle = to;
   if (Window* old = findLocalWindow(from)) {
     sendToWindow(*old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(to));

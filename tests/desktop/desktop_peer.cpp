@@ -71,6 +71,13 @@ LRESULT answerDeskTest(HWND self, WPARAM command, LPARAM value) {
     case kBusy: Sleep(static_cast<DWORD>(value)); return 0;
     case kFillQueue: return fillQueueAndCall(self, value);
     case kRebuildControls: return rebuildControls(self);
+    case kMakeWindow:
+      return reinterpret_cast<LRESULT>(CreateWindowExA(0, "#32770", "peer window", WS_POPUP | WS_CAPTION, 0, 0, 80, 40,
+                                                       nullptr, nullptr, nullptr, nullptr));
+    case kShowWindow: return ShowWindow(reinterpret_cast<HWND>(value), SW_SHOW);
+    case kHideWindow: return ShowWindow(reinterpret_cast<HWND>(value), SW_HIDE);
+    case kActivateWindow: return SetActiveWindow(reinterpret_cast<HWND>(value)) != nullptr;
+    case kDestroyWindow: return DestroyWindow(reinterpret_cast<HWND>(value));
   }
   return -1;
 }

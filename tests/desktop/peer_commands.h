@@ -21,6 +21,15 @@ enum PeerCommand {
   // Destroys the edit and the check box and makes new ones with the same
   // ids: the controls a client found before are gone, their ids are not.
   kRebuildControls = 11,
+  // The stacking cases: a new hidden top-level "#32770" window captioned
+  // "peer window" (its handle is the answer), and ShowWindow(SW_SHOW),
+  // ShowWindow(SW_HIDE), SetActiveWindow and DestroyWindow on the window
+  // in lParam.
+  kMakeWindow = 12,
+  kShowWindow = 13,
+  kHideWindow = 14,
+  kActivateWindow = 15,
+  kDestroyWindow = 16,
 };
 
 // lParam of kFillQueue: the window to call, and how many places to leave free.

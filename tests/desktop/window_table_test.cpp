@@ -159,6 +159,66 @@ TEST_F(TableTest, KilledProcessLosesItsSlotAndItsWindowsAtOnce) {
   EXPECT_FALSE(readWindowEntry(table, handleFor(other.slot(), 2), found));
 }
 
+// A process is asked about through the lock at most twice; then a pidfd
+// watches it, and looks ask the system nothing while everybody lives. The
+// look that first finds a process ended takes its records out, and its slot
+// costs nothing after, whatever a scribbler writes into the slot record.
+TEST_F(TableTest, KilledProcessGoesAtTheFirstLookAndCostsNothingAfter) {
+  claim();
+  auto twoWindows = [](DesktopTable& own, int slot) {
+    StoredEntry first = entryFor(slot, 1, "one");
+    StoredEntry second = entryFor(slot, 2, "two");
+    return writeWindowEntry(own, first) && writeWindowEntry(own, second);
+  };
+  std::vector<std::unique_ptr<Holder>> holders;
+  for (int i = 0; i < 3; ++i) holders.push_back(std::make_unique<Holder>(temp.path(), twoWindows));
+  for (auto& holder : holders) ASSERT_GT(holder->slot(), 0);
+  ASSERT_EQ(listWindowEntries(table).size(), 6u);
+  ASSERT_EQ(listWindowEntries(table).size(), 6u);
+  const uint64_t watching = table.watch().lockQuestions();
+  for (int look = 0; look < 3; ++look) EXPECT_EQ(listWindowEntries(table).size(), 6u);
+  EXPECT_EQ(table.watch().lockQuestions(), watching) << "looks at watched processes asked the lock";
+
+  const int gone = holders[1]->slot();
+  holders[1]->kill();
+  const auto entries = listWindowEntries(table);
+  EXPECT_EQ(entries.size(), 4u);
+  for (const StoredEntry& stored : entries)
+    EXPECT_NE(slotOfHandle(reinterpret_cast<uintptr_t>(stored.entry.handle)), gone);
+  EXPECT_EQ(recordsNaming(handleFor(gone, 1)) + recordsNaming(handleFor(gone, 2)), 0) << "its records stayed";
+  EXPECT_EQ(table.slot(gone).pid, 0);
+
+  const uint64_t afterDeath = table.watch().lockQuestions();
+  // A process id that another process now has (here: a live holder's), in
+  // the dead slot's record and in a record of a window in that slot.
+  table.slot(gone).pid = holders[0]->pid();
+  StoredEntry forged = entryFor(gone, 3, "forged");
+  forged.entry.pid = holders[0]->pid();
+  ASSERT_TRUE(writeWindowEntry(table, forged));
+  for (int look = 0; look < 3; ++look) EXPECT_EQ(listWindowEntries(table).size(), 4u);
+  EXPECT_LE(table.watch().lockQuestions(), afterDeath + 1) << "the dead slot kept costing questions";
+}
+
+// FindWindowA compares in the table and asks only about what matches.
+TEST_F(TableTest, FindingAWindowAsksOnlyAboutTheProcessesOfTheMatches) {
+  std::vector<std::unique_ptr<Holder>> holders;
+  for (int i = 0; i < 4; ++i) {
+    holders.push_back(std::make_unique<Holder>(temp.path(), [i](DesktopTable& own, int slot) {
+      StoredEntry stored = entryFor(slot, 1, "window " + std::to_string(i));
+      return writeWindowEntry(own, stored);
+    }));
+  }
+  for (auto& holder : holders) ASSERT_GT(holder->slot(), 0);
+  DesktopTable fresh;
+  std::string error;
+  ASSERT_TRUE(fresh.map(desk.desktopTableFd(), TableAccess::ReadOnly, "table", error)) << error;
+  StoredEntry found;
+  ASSERT_TRUE(findTopMostWindowEntry(
+      fresh, [](const TopLevelView& e) { return e.caption == "window 2"; }, found));
+  EXPECT_EQ(found.entry.handle, handleFor(holders[2]->slot(), 1));
+  EXPECT_EQ(fresh.watch().lockQuestions(), 1u);
+}
+
 // A lookup for the top-most window that matches passes over the windows of
 // processes that ended, however high, and over windows that do not match.
 TEST_F(TableTest, TopMostMatchIsTheTopMostLiveOne) {
