@@ -35,6 +35,13 @@ using SurfaceId = uintptr_t;
 // it from being used), or a popup the window manager leaves alone.
 enum class WindowRole { Normal, Dialog, ModalDialog, Menu, Tooltip };
 
+// Who chose where a top-level window stands, which the desktop's window
+// manager must know to place it: nobody (a window made with CW_USEDEFAULT, a
+// main dialog whose template gives no place, which the window manager puts
+// where it sees fit), or the program (a place it asked for, a box centred
+// on its owner), which the window manager keeps.
+enum class Placement { ByWindowManager, ByProgram };
+
 // What the frame the desktop's window manager draws lets a person do, as the
 // window's styles allow it.
 struct FrameControls {
@@ -52,6 +59,7 @@ struct SurfaceSpec {
   std::string title;        // Windows-1252
   SurfaceId belongsTo = 0;  // the surface a dialog stays with, or 0
   FrameControls frame;
+  Placement placement = Placement::ByProgram;
 };
 
 // One picture of an icon, top-down rows of 0xAARRGGBB.
@@ -117,6 +125,10 @@ class Display {
   virtual void setTitle(SurfaceId surface, const std::string& title) = 0;
   virtual void placeSurface(SurfaceId surface, Rect rect) = 0;
   virtual void setIcon(SurfaceId surface, const std::vector<IconImage>& images) = 0;
+  // Who chooses the place from now on; told before the first show, or when
+  // the program moves a window the window manager had placed. A display
+  // without a window manager has nothing to tell.
+  virtual void setPlacement(SurfaceId, Placement) {}
 
   // Shows the `damage` parts of `pixels`: rectangles in surface coordinates
   // that do not overlap, each inside the surface. Only they changed since

@@ -62,6 +62,8 @@ struct DialogLayout {
   DWORD style = 0;
   DWORD exStyle = 0;
   Size clientSize;
+  Point position{0, 0};  // the template's place in pixels; (0, 0) when it gives none
+  bool centred = false;  // always centred on the owner or the screen, as a message box is
   const Font* font = nullptr;
   bool sendFont = false;  // DS_SETFONT: WM_SETFONT goes to every control
   HMENU menu = nullptr;

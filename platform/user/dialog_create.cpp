@@ -8,6 +8,7 @@
 #include "gdi/font.h"
 #include "user/dialog.h"
 #include "user/window.h"
+#include "user/window_manager.h"
 
 namespace layer {
 namespace {
@@ -35,6 +36,23 @@ Point centredPosition(Size size, HWND owner) {
   position.x = std::max(0, std::min(position.x, screen.cx - size.cx));
   position.y = std::max(0, std::min(position.y, screen.cy - size.cy));
   return position;
+}
+
+// Where a dialog stands and who chose it. Owned dialogs, boxes and DS_CENTER
+// are centred on their owner (or the screen), as Windows does; a main dialog
+// whose template names a place stands there; one whose template gives none
+// is left to the desktop's window manager, which cascades or places it
+// smartly (the centred place is only where it starts without one).
+struct DialogPlace {
+  Point position;
+  Placement placement;
+};
+
+DialogPlace placeFor(const DialogLayout& layout, HWND owner) {
+  const bool centred = layout.centred || owner != nullptr || (layout.style & DS_CENTER) != 0;
+  if (!centred && layout.position != Point{0, 0}) return {layout.position, Placement::ByProgram};
+  const Point position = centredPosition(layout.clientSize, owner);
+  return {position, centred ? Placement::ByProgram : Placement::ByWindowManager};
 }
 
 bool createControls(HWND dialog, const DialogLayout& layout, HINSTANCE instance, HFONT font) {
@@ -95,12 +113,13 @@ HWND createFromResource(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC pro
 
 HWND createDialogWindow(const DialogLayout& layout, HINSTANCE instance, HWND owner, DLGPROC proc, LPARAM initParam) {
   const char* className = layout.className.empty() ? kDialogClassName : layout.className.c_str();
-  const Point position = centredPosition(layout.clientSize, owner);
+  const DialogPlace place = placeFor(layout, owner);
   // The window is shown only once it is complete and initialised.
-  HWND dialog =
-      CreateWindowExA(layout.exStyle, className, layout.caption.c_str(), layout.style & ~WS_VISIBLE, position.x,
-                      position.y, layout.clientSize.cx, layout.clientSize.cy, owner, nullptr, instance, nullptr);
+  HWND dialog = CreateWindowExA(layout.exStyle, className, layout.caption.c_str(), layout.style & ~WS_VISIBLE,
+                                place.position.x, place.position.y, layout.clientSize.cx, layout.clientSize.cy, owner,
+                                nullptr, instance, nullptr);
   if (dialog == nullptr) return nullptr;
+  if (Window* window = findLocalWindow(dialog)) setPlacementOf(*window, place.placement);
   const Font& font = layout.font ? *layout.font : Font::defaultGui(currentDpi());
   DialogState* state = attachWindowState<DialogState>(dialog);
   if (state == nullptr) return nullptr;

@@ -52,6 +52,7 @@ DialogLayout layoutFromTemplate(const DialogTemplate& dialogTemplate, const Font
   layout.style = dialogTemplate.style;
   layout.exStyle = dialogTemplate.exStyle;
   layout.clientSize = Size{mapX(dialogTemplate.cx, baseUnits), mapY(dialogTemplate.cy, baseUnits)};
+  layout.position = Point{mapX(dialogTemplate.x, baseUnits), mapY(dialogTemplate.y, baseUnits)};
   layout.font = &font;
   layout.sendFont = (dialogTemplate.style & DS_SETFONT) != 0;
   for (const DialogItemTemplate& item : dialogTemplate.items) layout.items.push_back(layoutItem(item, baseUnits));

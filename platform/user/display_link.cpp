@@ -127,6 +127,7 @@ void createSurfaceFor(Window& window) {
   spec.title = window.text;
   spec.belongsTo = belongsTo(window, spec.role);
   spec.frame = frameControlsOf(window);
+  spec.placement = window.top->placement;
   Display& screen = listenedDisplay();
   window.top->role = spec.role;
   window.top->surfaceId = screen.createSurface(spec);
@@ -157,6 +158,12 @@ void placeSurfaceOf(const Window& window) {
 
 void presentSurfaceOf(const Window& window) {
   if (surfaceOf(window) != 0) display().present(surfaceOf(window), window.top->surface, window.top->damage.rects());
+}
+
+void setPlacementOf(Window& window, Placement placement) {
+  if (!window.top || window.top->placement == placement) return;
+  window.top->placement = placement;
+  if (surfaceOf(window) != 0) display().setPlacement(surfaceOf(window), placement);
 }
 
 void focusSurfaceOf(const Window& window) {

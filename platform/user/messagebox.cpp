@@ -164,6 +164,7 @@ DialogLayout layoutBox(const std::string& text, const std::string& caption, cons
   DialogLayout layout;
   layout.caption = caption;
   layout.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+  layout.centred = true;
   layout.clientSize = Size{width, buttonsTop + button.cy + m.y(kMarginUnits)};
   layout.font = &font;
   layout.sendFont = true;

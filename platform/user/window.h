@@ -47,6 +47,7 @@ struct TopLevelState {
   SurfaceId surfaceId = 0;               // the display's name for it; 0 before it has one
   WindowRole role = WindowRole::Normal;  // what the display was told it is
   bool mapped = false;                   // what the display was last told: shown or hidden
+  Placement placement = Placement::ByProgram;  // who chose where the window stands
 };
 
 // What the class that made a window keeps beside it: a control's state, a

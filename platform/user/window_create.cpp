@@ -40,8 +40,9 @@ Rect initialRect(int x, int y, int width, int height, bool topLevel) {
   return Rect{x, y, x + std::max(width, 0), y + std::max(height, 0)};
 }
 
-void attachTopLevel(Window& window) {
+void attachTopLevel(Window& window, Placement placement) {
   window.top = std::make_unique<TopLevelState>();
+  window.top->placement = placement;
   addTopLevel(window);
   createSurfaceFor(window);
   publishWindow(window);
@@ -125,7 +126,8 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     window.menu = menu;
   }
   adoptWindow(std::move(owned));
-  if (!child) attachTopLevel(window);
+  // A window made without a position is the desktop window manager's to place.
+  if (!child) attachTopLevel(window, x == CW_USEDEFAULT ? Placement::ByWindowManager : Placement::ByProgram);
 
   CREATESTRUCTA create{param,
                        instance,

@@ -35,6 +35,8 @@ void placeWindow(Window& window, Rect rect) {
   bool resized = rect.size() != old.size();
   if (window.top) {
     if (resized && (window.style & WS_VISIBLE)) sizeSurfaceToWindow(window);
+    // A program that moves its window has chosen a place the window manager must keep.
+    if (rect.topLeft() != old.topLeft()) setPlacementOf(window, Placement::ByProgram);
     placeSurfaceOf(window);
   }
   if (rect.topLeft() != old.topLeft()) sendToWindow(window, WM_MOVE, 0, MAKELPARAM(rect.left, rect.top));

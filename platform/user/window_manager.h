@@ -119,6 +119,8 @@ void destroySurfaceOf(Window& window);
 void showSurfaceOf(Window& window, bool visible);
 void retitleSurfaceOf(const Window& window);  // from window.text
 void placeSurfaceOf(const Window& window);    // from window.rect
+// Who chooses where the window stands (see Placement); the display hears it.
+void setPlacementOf(Window& window, Placement placement);
 // Shows window.top->damage (the caller clears it).
 void presentSurfaceOf(const Window& window);
 // Gives the window the keyboard on the display.

@@ -26,6 +26,8 @@ struct TopWindow {
   bool viewable = false;     // mapped on the screen, so it may take the focus
   bool focusWanted = false;  // activated before it was viewable
   uint64_t mapOrder = 0;     // when it last became viewable, to find the newest menu
+  Placement placement = Placement::ByProgram;  // whether the window manager may place it
+  Rect placed;                                 // the place and size the layer last gave
 };
 
 struct Context {
@@ -58,6 +60,7 @@ void destroyTopWindow(Context& context, ::Window xid);
 void mapTopWindow(Context& context, ::Window xid, bool visible);
 void placeTopWindow(Context& context, ::Window xid, Rect rect);
 void setTopWindowIcon(Context& context, ::Window xid, const std::vector<IconImage>& images);
+void setTopWindowPlacement(Context& context, ::Window xid, Placement placement);
 // Gives every window that takes keys its input context, once the input
 // method is open; `focused` also gets the context's focus.
 void giveInputContexts(Context& context, ::Window focused);

@@ -68,11 +68,14 @@ void setTitle(::Display* connection, ::Window window, const Atoms& atoms, std::s
                   static_cast<int>(utf8.size()));
 }
 
-void setFixedGeometry(::Display* connection, ::Window window, const Rect& rect) {
+void setFixedGeometry(::Display* connection, ::Window window, const Rect& rect, Placement placement) {
   XSizeHints hints{};
-  // The layer places its windows itself (dialogs centre on their owner), as
-  // the programs expect, so the position is given as the user's choice.
-  hints.flags = USPosition | PPosition | PSize | PMinSize | PMaxSize;
+  // USPosition is the user's own choice (a -geometry option) and is never
+  // claimed. PPosition says the program chose the place (a box centred on its
+  // owner), which window managers keep; without it they place the window
+  // themselves, cascading or smartly, as a person expects of a new window.
+  hints.flags = PSize | PMinSize | PMaxSize;
+  if (placement == Placement::ByProgram) hints.flags |= PPosition;
   hints.x = rect.left;
   hints.y = rect.top;
   hints.width = hints.min_width = hints.max_width = rect.width();

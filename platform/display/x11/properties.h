@@ -24,8 +24,9 @@ void setClientIdentity(::Display* connection, ::Window window, const Atoms& atom
 void setProtocols(::Display* connection, ::Window window, const Atoms& atoms);
 // WM_NAME (Latin-1) and _NET_WM_NAME (UTF-8) from a Windows-1252 caption.
 void setTitle(::Display* connection, ::Window window, const Atoms& atoms, std::string_view caption);
-// WM_NORMAL_HINTS: the place the layer chose and a size that cannot change.
-void setFixedGeometry(::Display* connection, ::Window window, const Rect& rect);
+// WM_NORMAL_HINTS: a size that cannot change, and the place, marked as the
+// program's choice unless the window manager is to place the window.
+void setFixedGeometry(::Display* connection, ::Window window, const Rect& rect, Placement placement);
 // WM_HINTS: whether the window manager should give the window the keyboard.
 enum class FocusHint { TakesFocus, NeverFocused };
 void setFocusHint(::Display* connection, ::Window window, FocusHint hint);

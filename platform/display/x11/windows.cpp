@@ -38,7 +38,7 @@ void describeWindow(Context& context, ::Window xid, const SurfaceSpec& spec) {
   setClientIdentity(c, xid, context.atoms);
   setProtocols(c, xid, context.atoms);
   setTitle(c, xid, context.atoms, spec.title);
-  setFixedGeometry(c, xid, spec.rect);
+  setFixedGeometry(c, xid, spec.rect, spec.placement);
   setFocusHint(c, xid, isPopup(spec.role) ? FocusHint::NeverFocused : FocusHint::TakesFocus);
   setWindowKind(c, xid, context.atoms, spec.role);
   if (!isPopup(spec.role)) setFrameControls(c, xid, context.atoms, spec.frame);
@@ -84,6 +84,8 @@ TopWindow* Context::find(::Window xid) {
   TopWindow top;
   top.xid = xid;
   top.role = spec.role;
+  top.placement = spec.placement;
+  top.placed = spec.rect;
   if (!isPopup(spec.role)) top.inputContext = makeInputContext(context, xid);
   context.windows[xid] = top;
   return xid;
@@ -111,6 +113,13 @@ void setTopWindowIcon(Context& context, ::Window xid, const std::vector<IconImag
   std::vector<unsigned long> property;
   for (const IconImage& image : images) appendIconImage(property, image.argb.data(), image.width, image.height);
   setIconProperty(context.connection, xid, context.atoms, property);
+}
+
+void setTopWindowPlacement(Context& context, ::Window xid, Placement placement) {
+  TopWindow* top = context.find(xid);
+  if (top == nullptr || top->placement == placement) return;
+  top->placement = placement;
+  if (!isPopup(top->role)) setFixedGeometry(context.connection, top->xid, top->placed, placement);
 }
 
 void mapTopWindow(Context& context, ::Window xid, bool visible) {
@@ -155,7 +164,8 @@ void updateMenuGrab(Context& context) {
 void placeTopWindow(Context& context, ::Window xid, Rect r) {
   TopWindow* top = context.find(xid);
   if (top == nullptr) return;
-  if (!isPopup(top->role)) setFixedGeometry(context.connection, top->xid, r);
+  top->placed = r;
+  if (!isPopup(top->role)) setFixedGeometry(context.connection, top->xid, r, top->placement);
   XMoveResizeWindow(context.connection, top->xid, r.left, r.top, std::max(r.width(), 1), std::max(r.height(), 1));
 }
 

@@ -134,6 +134,10 @@ class X11Display final : public Display {
     placeTopWindow(context_, xidOf(surface), rect);
     settle();
   }
+  void setPlacement(SurfaceId surface, Placement placement) override {
+    setTopWindowPlacement(context_, xidOf(surface), placement);
+    settle();
+  }
   void setIcon(SurfaceId surface, const std::vector<IconImage>& images) override {
     setTopWindowIcon(context_, xidOf(surface), images);
     settle();
