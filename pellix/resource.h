@@ -5,6 +5,7 @@
 
 #define IDD_PELLIX 101
 #define IDM_PELLIX 102
+#define IDI_PELLIX 107
 
 #define IDC_STATIC -1
 

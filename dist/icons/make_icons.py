@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""Draws the desktop icons of both programs into hicolor/SIZExSIZE/apps/.
+"""Draws the icons of both programs: the desktop icons in
+hicolor/SIZExSIZE/apps/, and the icon each program carries in its resources
+(../../tarvok/art/tarvok.ico, ../../pellix/art/pellix.ico), which holds the
+sizes a window manager, a task bar and Alt+Tab pick from: 16, 32, 48 and 256,
+each as a 32-bit image with alpha.
 
-The calculator's icon is its own program icon (resource 107, the 32 x 32
-picture in ../../tarvok/art/tarvok.ico), read back from the .ico file. The
-viewer has no program icon, so its desktop icon is drawn here in the same
-16 colours and the same hand: a small dialog with a row of ticked and empty
-bit boxes over a green display showing their value.
+The calculator's picture is the 32 x 32 drawing in
+../../tarvok/art/tarvok-drawing.ico (made by make_art.py there). The
+viewer's is drawn here in the same 16 colours and the same hand: a small
+dialog with a row of ticked and empty bit boxes over a green display
+showing their value.
 
 Both are pixel pictures of 32 x 32. Larger sizes repeat each pixel (64, 128,
 256 stay sharp); smaller and in-between sizes average the pixels each new
@@ -19,7 +23,12 @@ import struct
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-TARVOK_ICO = os.path.join(HERE, "..", "..", "tarvok", "art", "tarvok.ico")
+TARVOK_ICO = os.path.join(HERE, "..", "..", "tarvok", "art", "tarvok-drawing.ico")
+PROGRAM_ICONS = {
+    "tarvok": os.path.join(HERE, "..", "..", "tarvok", "art", "tarvok.ico"),
+    "pellix": os.path.join(HERE, "..", "..", "pellix", "art", "pellix.ico"),
+}
+PROGRAM_ICON_SIZES = [16, 32, 48, 256]
 
 ICON_SIZE = 32
 SIZES = [16, 24, 32, 48, 64, 128, 256]
@@ -159,6 +168,38 @@ def png_bytes(rows):
         b"IEND", b"")
 
 
+def icon_image_bytes(rows):
+    """One icon image as Windows stores it: a BITMAPINFOHEADER of twice the
+    height, the 32-bit BGRA pixels bottom-up, then the 1-bit AND mask
+    (set where the picture is transparent, for readers that ignore alpha)."""
+    height, width = len(rows), len(rows[0])
+    mask_stride = (width + 31) // 32 * 4
+    pixels = bytearray()
+    mask = bytearray()
+    for row in reversed(rows):
+        line = bytearray(mask_stride)
+        for x, (r, g, b, a) in enumerate(row):
+            pixels += bytes((b, g, r, a))
+            if a == 0:
+                line[x // 8] |= 0x80 >> (x % 8)
+        mask += line
+    header = struct.pack("<IiiHHIIiiII", 40, width, height * 2, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0)
+    return header + bytes(pixels) + bytes(mask)
+
+
+def ico_bytes(images):
+    """An .ico file of the given pictures; a size of 256 is written as 0."""
+    directory = struct.pack("<HHH", 0, 1, len(images))
+    offset = len(directory) + 16 * len(images)
+    entries, bodies = b"", b""
+    for rows in images:
+        body = icon_image_bytes(rows)
+        size = len(rows) % 256
+        entries += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(body), offset + len(bodies))
+        bodies += body
+    return directory + entries + bodies
+
+
 def main():
     calculator, palette = read_ico(TARVOK_ICO)
     pictures = {"tarvok": calculator, "pellix": draw_viewer_icon(palette)}
@@ -168,6 +209,8 @@ def main():
             os.makedirs(folder, exist_ok=True)
             with open(os.path.join(folder, NAMES[program] + ".png"), "wb") as out:
                 out.write(png_bytes(resample(picture, size)))
+        with open(PROGRAM_ICONS[program], "wb") as out:
+            out.write(ico_bytes([resample(picture, size) for size in PROGRAM_ICON_SIZES]))
 
 
 if __name__ == "__main__":

@@ -89,6 +89,15 @@ const ResourceEntry* findResource(const char* name, const char* type) {
   return nullptr;
 }
 
+const ResourceEntry* findFirstResourceOfType(uint16_t typeId) {
+  for (const ResourceTable& table : registeredTables()) {
+    for (size_t i = 0; i < table.count; ++i) {
+      if (table.entries[i].typeId == typeId) return &table.entries[i];
+    }
+  }
+  return nullptr;
+}
+
 const ResourceEntry* findResourceById(uint16_t typeId, uint16_t nameId) {
   return findResource(reinterpret_cast<const char*>(static_cast<uintptr_t>(nameId)),
                       reinterpret_cast<const char*>(static_cast<uintptr_t>(typeId)));

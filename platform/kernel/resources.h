@@ -44,6 +44,9 @@ void registerResources(const ResourceEntry* entries, size_t count);
 // registration order, or nullptr.
 const ResourceEntry* findResource(const char* name, const char* type);
 const ResourceEntry* findResourceById(uint16_t typeId, uint16_t nameId);
+// The first resource of a type in registration order (for a program's own
+// icon, its first icon group, as the desktop shell takes it), or nullptr.
+const ResourceEntry* findFirstResourceOfType(uint16_t typeId);
 
 // Ordinals that stand for the predefined control classes in a template.
 enum : uint16_t {

@@ -16,15 +16,14 @@
 namespace layer {
 namespace {
 
-// The program's icon group, when it has one, and the sizes a task bar and a
-// window list pick from.
-constexpr uint16_t kProgramIconGroup = 107;
-constexpr int kIconSizes[] = {16, 32, 48};
+// The sizes a task bar, a window list and Alt+Tab pick from; the program's
+// icon is its first icon group, as the desktop shell takes it.
+constexpr int kIconSizes[] = {16, 32, 48, 256};
 
 const std::vector<IconImage>& programIcon() {
   static const std::vector<IconImage> images = [] {
     std::vector<IconImage> found;
-    const ResourceEntry* group = findResourceById(kResourceTypeGroupIcon, kProgramIconGroup);
+    const ResourceEntry* group = findFirstResourceOfType(kResourceTypeGroupIcon);
     if (group == nullptr) return found;
     for (int size : kIconSizes) {
       DecodedImage image;

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws Tarvok's About picture (about.bmp) and its icon (tarvok.ico).
+"""Draws Tarvok's About picture (about.bmp) and its icon's drawing
+(tarvok-drawing.ico).
 
 Both files are committed beside this script, so the build never runs it.
 Run it again after changing a drawing:  python3 make_art.py
@@ -8,8 +9,10 @@ It uses only the standard library and always writes the same bytes.
 about.bmp: 304 x 206 pixels, 24 bits per pixel, uncompressed. A dark blue
 panel with the program's name, a small register display showing
 FFFFFFFF + 1 = 0, its flags row, and the first operand's 32 bits as a strip.
-tarvok.ico: one 32 x 32 image in the 16 standard colours: a pocket
-calculator with a green display and a red key.
+tarvok-drawing.ico: one 32 x 32 image in the 16 standard colours: a pocket
+calculator with a green display and a red key. It is the drawing only:
+../../dist/icons/make_icons.py makes the program's icon (tarvok.ico, at
+every size a task bar asks for) and the desktop icons from it.
 """
 
 import os
@@ -260,7 +263,7 @@ def ico_bytes(pixels):
 def main():
     with open(os.path.join(HERE, "about.bmp"), "wb") as out:
         out.write(bmp_bytes(draw_about_picture()))
-    with open(os.path.join(HERE, "tarvok.ico"), "wb") as out:
+    with open(os.path.join(HERE, "tarvok-drawing.ico"), "wb") as out:
         out.write(ico_bytes(draw_icon()))
 
 

@@ -154,4 +154,6 @@ TEST(ViewerMenuTest, HasThingsOnTheLeftAndAboutAsTheHelpPopup) {
   EXPECT_EQ(items(bar[1]), (Items{{"About", 40005}, {"Exit", 40006}}));
 }
 
+TEST(ViewerIconTest, HoldsEverySizeTheDesktopAsksFor) { expectProgramIcon(IDI_PELLIX); }
+
 }  // namespace

@@ -127,20 +127,6 @@ TEST(AboutPictureTest, IsAnItalian24BitBitmapOfTheBoxSize) {
   EXPECT_TRUE(varied);
 }
 
-TEST(CalculatorIconTest, IsOneImageOf32PixelsIn16Colours) {
-  const layer::ResourceEntry* group = layer::findResource(MAKEINTRESOURCEA(IDI_TARVOK), RT_GROUP_ICON);
-  ASSERT_NE(group, nullptr);
-  ASSERT_GE(group->size, 6u + 14u);
-  EXPECT_EQ(readU16(group->data + 4), 1);  // one image
-  const unsigned char* entry = group->data + 6;
-  EXPECT_EQ(entry[0], 32);
-  EXPECT_EQ(entry[1], 32);
-  EXPECT_EQ(entry[2], 16);           // colours
-  EXPECT_EQ(readU16(entry + 6), 4);  // bits per pixel
-  layer::DecodedImage image;
-  ASSERT_TRUE(layer::decodeIconGroup(*group, 32, image));
-  EXPECT_EQ(image.width, 32);
-  EXPECT_EQ(image.height, 32);
-}
+TEST(CalculatorIconTest, HoldsEverySizeTheDesktopAsksFor) { expectProgramIcon(IDI_TARVOK); }
 
 }  // namespace
