@@ -3,6 +3,7 @@
 #include "user/control_base.h"
 
 #include "gdi/font.h"
+#include "gdi/style.h"
 
 namespace layer {
 
@@ -29,6 +30,25 @@ DWORD styleOf(HWND hwnd) {
 }
 
 bool hasFocus(HWND hwnd) { return hwnd && GetFocus() == hwnd; }
+
+namespace {
+DWORD exStyleOf(HWND hwnd) {
+  Window* window = findLocalWindow(hwnd);
+  return window ? window->exStyle : 0;
+}
+}  // namespace
+
+Rect drawControlFrame(Canvas& canvas, Rect r, HWND hwnd) {
+  if (styleOf(hwnd) & WS_BORDER) r = drawBorder(canvas, r);
+  if (exStyleOf(hwnd) & WS_EX_CLIENTEDGE) r = drawSunkenEdge(canvas, r);
+  return r;
+}
+
+Rect frameInside(Rect r, HWND hwnd) {
+  if (styleOf(hwnd) & WS_BORDER) r = r.inflated(-style::borderWidth, -style::borderWidth);
+  if (exStyleOf(hwnd) & WS_EX_CLIENTEDGE) r = r.inflated(-style::bevelWidth, -style::bevelWidth);
+  return r;
+}
 
 void notifyParent(HWND hwnd, WORD code) {
   Window* window = findLocalWindow(hwnd);

@@ -33,6 +33,14 @@ const Font& controlFont(HWND hwnd);
 DWORD styleOf(HWND hwnd);
 bool hasFocus(HWND hwnd);
 
+// The frame the window styles give a control: WS_BORDER's thin black line
+// outside, WS_EX_CLIENTEDGE's sunken two-tone edge inside it (what the
+// dialog manager makes of a bordered edit or static, the classic 3-D look).
+// Draws it inside r and returns the rectangle within; frameInside only
+// measures.
+Rect drawControlFrame(Canvas& canvas, Rect r, HWND hwnd);
+Rect frameInside(Rect r, HWND hwnd);
+
 // Sends WM_COMMAND (the control's id, `code`) to the parent. The parent may
 // destroy the control while handling it, so callers touch no state after.
 void notifyParent(HWND hwnd, WORD code);

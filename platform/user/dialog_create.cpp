@@ -55,12 +55,25 @@ DialogPlace placeFor(const DialogLayout& layout, HWND owner) {
   return {position, centred ? Placement::ByProgram : Placement::ByWindowManager};
 }
 
+// The classic 3-D look that Windows gives every dialog of a program made for
+// Windows 95 or later: a bordered edit or static gets the sunken client edge
+// in place of the flat border, and reports its styles so (a sunken static
+// keeps its own SS_SUNKEN edge inside the client edge).
+void applyThreeDimensionalLook(const DialogItemLayout& item, DWORD& style, DWORD& exStyle) {
+  if (!(style & WS_BORDER)) return;
+  if (!equalsIgnoringCase(item.className, "Edit") && !equalsIgnoringCase(item.className, "Static")) return;
+  style &= ~WS_BORDER;
+  exStyle |= WS_EX_CLIENTEDGE;
+}
+
 bool createControls(HWND dialog, const DialogLayout& layout, HINSTANCE instance, HFONT font) {
   for (const DialogItemLayout& item : layout.items) {
     const Rect& r = item.rect;
+    DWORD style = item.style, exStyle = item.exStyle;
+    applyThreeDimensionalLook(item, style, exStyle);
     HWND control =
-        CreateWindowExA(item.exStyle, item.className.c_str(), item.text.c_str(), item.style, r.left, r.top, r.width(),
-                        r.height(), dialog, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), instance, nullptr);
+        CreateWindowExA(exStyle, item.className.c_str(), item.text.c_str(), style, r.left, r.top, r.width(), r.height(),
+                        dialog, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), instance, nullptr);
     if (control == nullptr) {
       if ((layout.style & DS_NOFAILCREATE) != 0) continue;
       return false;
@@ -115,9 +128,9 @@ HWND createDialogWindow(const DialogLayout& layout, HINSTANCE instance, HWND own
   const char* className = layout.className.empty() ? kDialogClassName : layout.className.c_str();
   const DialogPlace place = placeFor(layout, owner);
   // The window is shown only once it is complete and initialised.
-  HWND dialog = CreateWindowExA(layout.exStyle, className, layout.caption.c_str(), layout.style & ~WS_VISIBLE,
-                                place.position.x, place.position.y, layout.clientSize.cx, layout.clientSize.cy, owner,
-                                nullptr, instance, nullptr);
+  HWND dialog =
+      CreateWindowExA(layout.exStyle, className, layout.caption.c_str(), layout.style & ~WS_VISIBLE, place.position.x,
+                      place.position.y, layout.clientSize.cx, layout.clientSize.cy, owner, nullptr, instance, nullptr);
   if (dialog == nullptr) return nullptr;
   if (Window* window = findLocalWindow(dialog)) setPlacementOf(*window, place.placement);
   const Font& font = layout.font ? *layout.font : Font::defaultGui(currentDpi());

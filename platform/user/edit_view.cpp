@@ -55,7 +55,7 @@ Rect editTextArea(HWND hwnd) {
   RECT client{};
   GetClientRect(hwnd, &client);
   Rect area{client.left, client.top, client.right, client.bottom};
-  if (styleOf(hwnd) & WS_BORDER) area = area.inflated(-style::bevelWidth, -style::bevelWidth);
+  area = frameInside(area, hwnd);
   area.left += kTextMargin;
   area.right -= kTextMargin;
   return area;
@@ -106,7 +106,7 @@ void paintEdit(HWND hwnd, const EditState& state) {
     // Read-only and disabled edits show the face colour, as the classic ones do.
     const Color background = enabled && !(style & ES_READONLY) ? colors::window : colors::buttonFace;
     Rect inside = client;
-    if (style & WS_BORDER) inside = drawSunkenEdge(canvas, inside);
+    inside = drawControlFrame(canvas, inside, hwnd);
     canvas.fillRect(inside, background);
 
     const Font& font = controlFont(hwnd);

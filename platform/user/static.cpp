@@ -49,8 +49,8 @@ void paintStatic(HWND hwnd) {
     const DWORD style = window->style;
     canvas.fillRect(client, colors::buttonFace);
     Rect inside = client;
-    // The border is the outer frame, the sunken edge lies inside it.
-    if (style & WS_BORDER) inside = drawBorder(canvas, inside);
+    // The border and the client edge are the outer frame, SS_SUNKEN's edge lies inside them.
+    inside = drawControlFrame(canvas, inside, hwnd);
     if (style & SS_SUNKEN) inside = drawStaticEdge(canvas, inside);
     if (!showsText(style) || window->text.empty()) return;
     const Font& font = controlFont(hwnd);

@@ -14,6 +14,8 @@ namespace layer::testing {
 namespace {
 
 constexpr DWORD kFieldStyle = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+// Where the caret of an empty field stands: past WS_BORDER's line and the text margin.
+constexpr int kCaretX = 2;
 constexpr Rect kFieldRect{8, 32, 106, 52};  // 65 x 12 dialog units
 constexpr int kFieldId = 1000;
 
@@ -187,8 +189,8 @@ TEST_F(EditTest, MouseClickDragShiftClickAndDoubleClick) {
 TEST_F(EditTest, CaretBlinksOnlyWhileFocused) {
   constexpr UINT_PTR kCaretTimer = 1;
   HWND edit = field();
-  // An empty edit's caret stands just inside the 2-pixel edge and the margin.
-  const Point caretPixel = onSurface(edit, {3, 10});
+  // An empty edit's caret stands just inside the 1-pixel border and the margin.
+  const Point caretPixel = onSurface(edit, {kCaretX, 10});
   auto caretShows = [&] {
     UpdateWindow(parent_);
     pump();
@@ -232,7 +234,7 @@ TEST_F(EditTest, CaretRestsWithoutInputAndWakesOnTheNextKeyOrClick) {
     UpdateWindow(parent_);
     pump();
     const Font& font = fontOf(reinterpret_cast<HFONT>(SendMessageA(edit, WM_GETFONT, 0, 0)));
-    const Point caretPixel = onSurface(edit, {3 + font.textWidth(textOf(edit)), 10});
+    const Point caretPixel = onSurface(edit, {kCaretX + font.textWidth(textOf(edit)), 10});
     return findLocalWindow(parent_)->top->surface.pixel(caretPixel.x, caretPixel.y) == colors::black;
   };
   auto after = [&](uint64_t ms) {

@@ -753,7 +753,7 @@ TEST_F(DlgctlCalculatorTest, ControlsShowTheCalculatorsIdsAndChecks) {
     const size_t at = text.find("\n" + start);
     return at == std::string::npos ? std::string() : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
   };
-  EXPECT_EQ(lineOf(idText(IDC_EAX) + "\t"), idText(IDC_EAX) + "\tEdit\t0x50810080\t-\t1F");
+  EXPECT_EQ(lineOf(idText(IDC_EAX) + "\t"), idText(IDC_EAX) + "\tEdit\t0x50010080\t-\t1F");
   EXPECT_NE(lineOf(idText(IDC_EAX_BOX) + "\tButton\t").find("\t0\tCheck1"), std::string::npos) << listed.out;
   EXPECT_NE(lineOf(idText(IDC_EBX_BOX) + "\tButton\t").find("\t1\tCheck1"), std::string::npos) << listed.out;
   EXPECT_NE(lineOf("65535\tStatic\t").find("\t-\tEax"), std::string::npos) << listed.out;

@@ -70,8 +70,11 @@ TEST_F(DialogsTest, ControlsKeepTheirTemplateStylesAndGetTheDialogFont) {
   HWND dialog = createForm(script);
   ASSERT_NE(dialog, nullptr);
   auto styleOf = [&](int id) { return static_cast<DWORD>(GetWindowLongA(GetDlgItem(dialog, id), GWL_STYLE)); };
-  const DWORD editStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+  const DWORD editStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
   EXPECT_EQ(styleOf(IDC_NAME) & editStyle, editStyle);
+  // The template's WS_BORDER becomes the sunken client edge, as Windows' dialog manager makes it.
+  EXPECT_EQ(styleOf(IDC_NAME) & WS_BORDER, 0u);
+  EXPECT_NE(GetWindowLongA(GetDlgItem(dialog, IDC_NAME), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
   EXPECT_EQ(styleOf(IDC_GO) & BS_TYPEMASK, static_cast<DWORD>(BS_DEFPUSHBUTTON));
   EXPECT_EQ(styleOf(IDC_RADIO_B) & (BS_TYPEMASK | WS_TABSTOP), static_cast<DWORD>(BS_AUTORADIOBUTTON));
   EXPECT_NE(styleOf(IDC_OFF) & WS_DISABLED, 0u);

@@ -43,7 +43,12 @@ TEST_F(StartUpTest, CreatesTheSixtySixControlsOfTheTemplate) {
     char className[64] = {};
     GetClassNameA(control, className, sizeof className);
     EXPECT_EQ(lstrcmpiA(className, expected.className), 0) << className;
-    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE)), expected.style);
+    // The calculator's bordered fields and flag indicators (edits and
+    // statics) wear the sunken client edge in place of the border, as the
+    // Windows build reports them.
+    const bool bordered = (expected.style & WS_BORDER) != 0;
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE)), expected.style & ~WS_BORDER);
+    EXPECT_EQ((GetWindowLongA(control, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0, bordered);
     char caption[64] = {};
     GetWindowTextA(control, caption, sizeof caption);
     EXPECT_STREQ(caption, expected.text);

@@ -9,6 +9,11 @@ flag_ids="1042 1043 1044 1045 1046 1047"  # C P Z S O A
 step wait "$calculator"
 step wait "$viewer"
 
+# Every control with its class and styles: the same on both systems, also
+# where the dialog manager gives bordered controls the sunken 3-D edge.
+step controls "$calculator"
+step controls "$viewer"
+
 # Add on Eax and Ebx, and the flags it leaves; then the carry out of the top.
 step set "$calculator" 1000 FF
 step set "$calculator" 1002 1
