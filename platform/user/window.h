@@ -42,11 +42,11 @@ constexpr UINT kClassStyleDoubleClicks = 0x0008;  // CS_DBLCLKS
 
 // What only a top-level window has: its pixels and its place on the display.
 struct TopLevelState {
-  Surface surface;                       // menu bar + client area, what the display shows
-  DamageList damage;                     // surface areas changed since the last present
-  SurfaceId surfaceId = 0;               // the display's name for it; 0 before it has one
-  WindowRole role = WindowRole::Normal;  // what the display was told it is
-  bool mapped = false;                   // what the display was last told: shown or hidden
+  Surface surface;                             // menu bar + client area, what the display shows
+  DamageList damage;                           // surface areas changed since the last present
+  SurfaceId surfaceId = 0;                     // the display's name for it; 0 before it has one
+  WindowRole role = WindowRole::Normal;        // what the display was told it is
+  bool mapped = false;                         // what the display was last told: shown or hidden
   Placement placement = Placement::ByProgram;  // who chose where the window stands
 };
 

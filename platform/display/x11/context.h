@@ -23,9 +23,9 @@ struct TopWindow {
   ::Window xid = kNone;
   WindowRole role = WindowRole::Normal;
   XIC inputContext = nullptr;
-  bool viewable = false;     // mapped on the screen, so it may take the focus
-  bool focusWanted = false;  // activated before it was viewable
-  uint64_t mapOrder = 0;     // when it last became viewable, to find the newest menu
+  bool viewable = false;                       // mapped on the screen, so it may take the focus
+  bool focusWanted = false;                    // activated before it was viewable
+  uint64_t mapOrder = 0;                       // when it last became viewable, to find the newest menu
   Placement placement = Placement::ByProgram;  // whether the window manager may place it
   Rect placed;                                 // the place and size the layer last gave
 };
