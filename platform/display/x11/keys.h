@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "display/keysyms.h"
 #include "display/x11/xlib.h"
 
 namespace layer::x11 {
@@ -18,10 +19,9 @@ struct TranslatedKey {
   std::string text;     // Windows-1252, empty when the key types nothing
 };
 
-// The virtual key for a keysym as the keyboard produced it (shift and Num
-// Lock applied), given the keysym of the same key without modifiers, which
-// names letters, digits and punctuation the way Windows codes them.
-UINT virtualKeyFor(KeySym produced, KeySym unshifted);
+// The virtual key for a keysym comes from the table both real displays
+// share (display/keysyms.h).
+using layer::virtualKeyFor;
 
 // A key press: its virtual key and its text, through `inputContext` when
 // there is one, else through XLookupString.

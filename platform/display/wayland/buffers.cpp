@@ -1,0 +1,143 @@
+// Pixels on a surface: two wl_shm buffers per surface in memfd mappings, the
+// one the compositor released reused. Each buffer remembers what changed in
+// the window since it last held the window's pixels, so filling it copies
+// only that, and the compositor is told only the new damage. Frame callbacks
+// pace the commits: damage that arrives while the last frame is not shown
+// yet waits and goes with the next one.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "display/wayland/context.h"
+
+namespace layer::wayland {
+namespace {
+
+constexpr int kBytesPerPixel = 4;
+
+void destroyBuffer(Buffer& b) {
+  if (b.buffer) wl_buffer_destroy(b.buffer);
+  if (b.pixels) munmap(b.pixels, b.bytes);
+  Context* context = b.context;
+  SurfaceId owner = b.owner;
+  b = Buffer{};
+  b.context = context;
+  b.owner = owner;
+}
+
+void onRelease(void* data, wl_buffer*) {
+  auto* b = static_cast<Buffer*>(data);
+  b->busy = false;
+  if (b->owner == 0) return;
+  if (Entry* entry = b->context->find(b->owner)) presentEntry(*b->context, *entry);
+}
+const wl_buffer_listener kBufferListener{onRelease};
+
+bool makeBuffer(Context& c, Buffer& b, int width, int height) {
+  const size_t stride = static_cast<size_t>(width) * kBytesPerPixel;
+  const size_t bytes = stride * static_cast<size_t>(height);
+  const int fd = memfd_create("dlg-surface", MFD_CLOEXEC);
+  if (fd < 0) return false;
+  if (ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
+    close(fd);
+    return false;
+  }
+  void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (pixels == MAP_FAILED) {
+    close(fd);
+    return false;
+  }
+  wl_shm_pool* pool = wl_shm_create_pool(c.shm, fd, static_cast<int32_t>(bytes));
+  // XRGB8888 in memory order is exactly the layer's 0x00RRGGBB words.
+  b.buffer = wl_shm_pool_create_buffer(pool, 0, width, height, static_cast<int32_t>(stride), WL_SHM_FORMAT_XRGB8888);
+  wl_shm_pool_destroy(pool);
+  close(fd);
+  wl_buffer_add_listener(b.buffer, &kBufferListener, &b);
+  b.pixels = static_cast<uint32_t*>(pixels);
+  b.bytes = bytes;
+  b.width = width;
+  b.height = height;
+  b.busy = false;
+  b.stale = Rect{0, 0, width, height};
+  return true;
+}
+
+void onFrameDone(void* data, wl_callback* callback, uint32_t) {
+  auto* b = static_cast<Buffer*>(data);  // the entry's first buffer names the entry
+  wl_callback_destroy(callback);
+  Entry* entry = b->context->find(b->owner);
+  if (entry == nullptr) return;
+  entry->frameCallback = nullptr;
+  presentEntry(*b->context, *entry);
+}
+const wl_callback_listener kFrameListener{onFrameDone};
+
+// Whole buffer pixels for a layer size: a buffer must be a multiple of
+// its scale, so an odd size at scale 2 gets one more column or row.
+int bufferSize(int layerSize, int scale) { return std::max(scale, (layerSize + scale - 1) / scale * scale); }
+
+void copyArea(Buffer& b, const Surface& source, Rect area) {
+  area = area.intersected(source.bounds()).intersected(Rect{0, 0, b.width, b.height});
+  for (int y = area.top; y < area.bottom; ++y) {
+    const uint32_t* from = source.row(y) + area.left;
+    std::memcpy(b.pixels + static_cast<size_t>(y) * b.width + area.left, from,
+                static_cast<size_t>(area.width()) * kBytesPerPixel);
+  }
+}
+
+}  // namespace
+
+Buffer* BufferPair::free(Context& context, SurfaceId owner, int width, int height) {
+  for (Buffer& b : buffers) {
+    b.context = &context;
+    b.owner = owner;
+  }
+  for (Buffer& b : buffers) {
+    if (b.buffer && !b.busy && b.width == width && b.height == height) return &b;
+  }
+  for (Buffer& b : buffers) {
+    if (b.busy) continue;
+    destroyBuffer(b);
+    return makeBuffer(context, b, width, height) ? &b : nullptr;
+  }
+  return nullptr;
+}
+
+void BufferPair::addDamage(Rect area) {
+  for (Buffer& b : buffers) b.stale = b.stale.united(area);
+}
+
+void dropBuffers(BufferPair& pair) {
+  for (Buffer& b : pair.buffers) destroyBuffer(b);
+}
+
+void presentEntry(Context& c, Entry& entry) {
+  if (entry.surface == nullptr || !entry.configured || entry.source == nullptr) return;
+  if (entry.pendingDamage.isEmpty() || entry.frameCallback != nullptr) return;
+  const Surface& source = *entry.source;
+  if (source.isEmpty()) return;
+  Buffer* b = entry.buffers.free(c, entry.id, bufferSize(source.width(), c.scale), bufferSize(source.height(), c.scale));
+  if (b == nullptr) return;  // both are shown or on their way: the next release brings us back
+  entry.buffers.addDamage(entry.pendingDamage);
+  copyArea(*b, source, b->stale);
+  b->stale = Rect{};
+  const Rect damage = entry.pendingDamage;
+  entry.pendingDamage = Rect{};
+  wl_surface_attach(entry.surface, b->buffer, 0, 0);
+  if (wl_surface_get_version(entry.surface) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
+    wl_surface_damage_buffer(entry.surface, damage.left, damage.top, damage.width(), damage.height());
+  } else {
+    wl_surface_damage(entry.surface, 0, 0, INT32_MAX, INT32_MAX);
+  }
+  if (entry.viewport) {
+    wp_viewport_set_destination(entry.viewport, std::max(1, c.toLogical(b->width)), std::max(1, c.toLogical(b->height)));
+  }
+  entry.frameCallback = wl_surface_frame(entry.surface);
+  wl_callback_add_listener(entry.frameCallback, &kFrameListener, &entry.buffers.buffers[0]);
+  b->busy = true;
+  wl_surface_commit(entry.surface);
+}
+
+}  // namespace layer::wayland

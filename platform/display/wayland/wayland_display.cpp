@@ -1,0 +1,244 @@
+// The Wayland display: where to start reading in this folder. It connects,
+// binds the globals (globals.cpp), registers the connection with the
+// layer's event loop, and implements the Display seam by handing each call
+// to the small part that does it (context.h lists them). It is a module of
+// its own, opened by display/wayland_loader.cpp; host.h says why.
+//
+// Reading: the connection's descriptor is watched; when it is readable the
+// events are read and dispatched. A call of the seam never dispatches (that
+// would run the layer's handlers inside its own call); when such a call
+// left events in the queue (a paste reads the socket while it waits), the
+// loop is woken through an eventfd to dispatch them. Writing: every call
+// ends by flushing; a full socket is flushed again when it can take more.
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "display/wayland/context.h"
+
+namespace layer::wayland {
+namespace {
+
+constexpr Size kUnknownScreen{1280, 1024};
+
+class WaylandDisplay final : public layer::Display {
+ public:
+  WaylandDisplay(const Host& host, wl_display* connection) {
+    Context& c = context_;
+    c.host = &host;
+    c.display = this;
+    c.connection = connection;
+  }
+
+  bool start() {
+    Context& c = context_;
+    if (!bindGlobals(c)) return false;
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    connectionWatch_ = c.host->watchFd(wl_display_get_fd(c.connection), POLLIN, [this](short revents) {
+      onConnection(revents);
+    });
+    if (wakeFd_ >= 0) c.host->watchFd(wakeFd_, POLLIN, [this](short) { onWake(); });
+    settle();
+    return true;
+  }
+
+  const char* name() const override { return "wayland"; }
+  int dpi() const override { return context_.dpi; }
+  Size screenSize() const override {
+    for (const Output& output : context_.outputs) {
+      if (output.mode.cx > 0) return output.mode;
+    }
+    return kUnknownScreen;
+  }
+
+  SurfaceId createSurface(const SurfaceSpec& spec) override {
+    Entry entry;
+    entry.id = context_.nextId++;
+    entry.role = spec.role;
+    entry.rect = spec.rect;
+    entry.title = spec.title;
+    entry.belongsTo = spec.belongsTo;
+    entry.frame = spec.frame;
+    SurfaceId id = entry.id;
+    context_.entries.emplace(id, std::move(entry));
+    return id;
+  }
+
+  void destroySurface(SurfaceId surface) override {
+    if (Entry* entry = context_.find(surface)) {
+      hideEntry(context_, *entry);
+      dropBuffers(entry->buffers);
+      forgetSurfaceInput(context_, surface);
+      context_.entries.erase(surface);
+    }
+    settle();
+  }
+
+  void showSurface(SurfaceId surface, bool visible) override {
+    if (Entry* entry = context_.find(surface)) {
+      if (visible) showEntry(context_, *entry);
+      if (!visible) hideEntry(context_, *entry);
+    }
+    settle();
+  }
+
+  void setTitle(SurfaceId surface, const std::string& title) override {
+    if (Entry* entry = context_.find(surface)) {
+      entry->title = title;
+      retitleEntry(context_, *entry);
+    }
+    settle();
+  }
+
+  // Toplevels are placed by the compositor; the layer's rectangle is kept as
+  // the window's place on the layer's screen. A popup's new place is used
+  // the next time it is shown (Wayland moves a popup only by making it anew).
+  void placeSurface(SurfaceId surface, Rect rect) override {
+    if (Entry* entry = context_.find(surface)) entry->rect = rect;
+  }
+
+  // No Wayland protocol here carries an icon: the shell takes it from the
+  // desktop entry that the app_id names.
+  void setIcon(SurfaceId, const std::vector<IconImage>&) override {}
+
+  void present(SurfaceId surface, const Surface& pixels, Rect damage) override {
+    if (Entry* entry = context_.find(surface)) {
+      entry->source = &pixels;
+      entry->pendingDamage = entry->pendingDamage.united(damage.intersected(pixels.bounds()));
+      presentEntry(context_, *entry);
+    }
+    settle();
+  }
+
+  void focus(SurfaceId surface) override {
+    if (Entry* entry = context_.find(surface)) focusEntry(context_, *entry);
+    settle();
+  }
+
+  void setClipboardText(const std::string& text) override {
+    ownClipboard(context_, text);
+    settle();
+  }
+  bool clipboardText(std::string& text) override {
+    const bool found = readClipboard(context_, text);
+    settle();
+    return found;
+  }
+
+  // Known only while the pointer is over one of the program's surfaces.
+  bool pointerPosition(Point& position) const override {
+    const Pointer& pointer = context_.pointer;
+    auto it = context_.entries.find(pointer.focus);
+    if (it == context_.entries.end() || pointer.onFrame) return false;
+    position = Point{it->second.rect.left + pointer.position.x, it->second.rect.top + pointer.position.y};
+    return true;
+  }
+
+ private:
+  void onConnection(short revents) {
+    Context& c = context_;
+    if (revents & POLLOUT) {
+      c.host->setWatchEvents(connectionWatch_, POLLIN);
+    }
+    if (revents & (POLLIN | POLLHUP | POLLERR)) {
+      while (wl_display_prepare_read(c.connection) != 0) {
+        if (wl_display_dispatch_pending(c.connection) < 0) connectionLost(c);
+      }
+      if (wl_display_read_events(c.connection) < 0) connectionLost(c);
+      if (wl_display_dispatch_pending(c.connection) < 0) connectionLost(c);
+      settleKeyboardFocus(c);
+    }
+    flush();
+  }
+
+  void onWake() {
+    uint64_t count = 0;
+    while (read(wakeFd_, &count, sizeof count) > 0) {}
+    if (wl_display_dispatch_pending(context_.connection) < 0) connectionLost(context_);
+    settleKeyboardFocus(context_);
+    flush();
+  }
+
+  void flush() {
+    if (wl_display_flush(context_.connection) >= 0) return;
+    if (errno != EAGAIN) connectionLost(context_);
+    // The socket is full: the rest goes when it can take more.
+    context_.host->setWatchEvents(connectionWatch_, POLLIN | POLLOUT);
+  }
+
+  // After a call of the seam: flush, and have the loop dispatch what a wait
+  // inside the call put in the queue.
+  void settle() {
+    flush();
+    if (wl_display_prepare_read(context_.connection) != 0) {
+      uint64_t one = 1;
+      if (wakeFd_ >= 0) [[maybe_unused]] ssize_t written = write(wakeFd_, &one, sizeof one);
+      return;
+    }
+    wl_display_cancel_read(context_.connection);
+  }
+
+  Context context_;
+  int wakeFd_ = -1;
+  int connectionWatch_ = -1;
+};
+
+}  // namespace
+
+Entry* Context::find(SurfaceId id) {
+  auto it = entries.find(id);
+  return it == entries.end() ? nullptr : &it->second;
+}
+
+Entry* Context::entryOf(wl_surface* surface) {
+  if (surface == nullptr) return nullptr;
+  for (auto& [id, entry] : entries) {
+    if (entry.surface == surface || (entry.ownFrame && entry.ownFrame->surface == surface)) return &entry;
+  }
+  return nullptr;
+}
+
+int Context::toLayer(double logical) const { return static_cast<int>(logical * dpi / kReferenceDpi); }
+int Context::toLogical(int layerPixels) const { return layerPixels * kReferenceDpi / dpi; }
+
+void connectionLost(Context& context) {
+  const int error = wl_display_get_error(context.connection);
+  uint32_t code = 0;
+  const wl_interface* interface = nullptr;
+  if (error == EPROTO) wl_display_get_protocol_error(context.connection, &interface, &code);
+  if (interface != nullptr) {
+    std::fprintf(stderr, "dlg: the Wayland compositor ended the connection (protocol error %u on %s)\n", code,
+                 interface->name);
+  } else {
+    std::fprintf(stderr, "dlg: lost the connection to the Wayland compositor\n");
+  }
+  std::_Exit(1);
+}
+
+void flushConnection(Context& context) {
+  while (wl_display_flush(context.connection) < 0) {
+    if (errno != EAGAIN) connectionLost(context);
+    pollfd writable{wl_display_get_fd(context.connection), POLLOUT, 0};
+    if (poll(&writable, 1, -1) < 0 && errno != EINTR) connectionLost(context);
+  }
+}
+
+}  // namespace layer::wayland
+
+extern "C" __attribute__((visibility("default"))) layer::Display* dlgCreateWaylandDisplay(
+    const layer::wayland::Host& host) {
+  wl_display* connection = wl_display_connect(nullptr);
+  if (connection == nullptr) return nullptr;
+  auto* display = new layer::wayland::WaylandDisplay(host, connection);
+  if (!display->start()) {
+    delete display;
+    wl_display_disconnect(connection);
+    return nullptr;
+  }
+  return display;
+}
