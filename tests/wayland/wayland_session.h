@@ -1,0 +1,115 @@
+// A private Wayland desktop for one test case: its own headless compositor
+// (sway, which refuses to run as root, runs as nobody with a runtime
+// directory of its own; or weston, whose headless backend has no
+// decorations and no seat), the programs under test with their standard
+// output read line by line, the test input client (test_input_client.cpp)
+// for the pointer and the keyboard, and the desktop's own tools (swaymsg,
+// grim, wl-copy, wl-paste, dlgctl) run against it. Every process runs in
+// its own process group and is killed when the session ends.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace wltest {
+
+enum class Compositor { Sway, Weston };
+
+bool haveTool(const std::string& name);
+std::string binDirectory();
+
+struct ToolResult {
+  int status = -1;  // the exit status, -1 when it did not end in time
+  std::string output;
+};
+
+class Process {
+ public:
+  pid_t pid() const { return pid_; }
+  bool readLine(std::string& line, int timeoutMs);
+  bool waitForLine(const std::string& wanted, int timeoutMs);
+  // Waits for the process to end; `status` as from waitpid.
+  bool waitForExit(int timeoutMs, int& status);
+  // Writes one line to its standard input (for the input client).
+  bool writeLine(const std::string& line);
+  // What it wrote on standard error, when it was started with that kept.
+  std::string errors() const;
+
+ private:
+  friend class Session;
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  std::string errorFile_;
+  std::string pending_;
+  bool ended_ = false;
+};
+
+// A top-level window as swaymsg reports it.
+struct TreeWindow {
+  std::string name;
+  std::string appId;
+  int x = 0, y = 0, width = 0, height = 0;  // the surface on the output
+  bool focused = false;
+  std::string border;  // "normal" when sway draws the frame, "none" when the program does
+};
+
+class Session {
+ public:
+  Session() = default;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  ~Session();
+
+  // Starts the compositor at an output scale; false with `problem` set.
+  bool start(Compositor compositor, std::string& problem, int scale = 1);
+  // A private X server beside it, for a program on X11 in the same desktop.
+  bool startXServer(std::string& problem);
+
+  const std::string& desktopPath() const { return desktop_; }
+
+  // A program of the build's bin/ on this compositor (DLG_DISPLAY=wayland),
+  // or with `environment` overriding (DLG_DISPLAY=x11 with the X server).
+  Process& startProgram(const std::string& name, const std::vector<std::string>& args = {},
+                        const std::map<std::string, std::string>& environment = {});
+  ToolResult run(const std::vector<std::string>& argv, int timeoutMs = 5000, const std::string& input = "");
+  // dlgctl of the build on this desktop.
+  ToolResult dlgctl(const std::vector<std::string>& args, int timeoutMs = 10000);
+  void end(Process& process);
+
+  // The input client; each command waits for the compositor's "ok".
+  bool startInput(std::string& problem);
+  bool input(const std::string& command);
+
+  // sway's windows now, and waiting for one with this name.
+  std::vector<TreeWindow> windows();
+  // With a frame by sway (border "normal"), the way the display asks for it.
+  bool waitForWindow(const std::string& name, TreeWindow& found, int timeoutMs = 10000);
+  // A screenshot of the output (grim on sway, weston-screenshooter on weston).
+  bool screenshot(const std::string& path);
+
+  // Ends the compositor at once, as a crash would.
+  void killCompositor();
+
+ private:
+  Process& spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
+                 bool keepErrors, bool asCompositor);
+  void stopAll();
+  std::map<std::string, std::string> clientEnvironment() const;
+
+  Compositor compositor_ = Compositor::Sway;
+  std::string runtime_;  // the compositor's XDG_RUNTIME_DIR
+  std::string desktop_;  // the programs' desktop, and scratch files
+  std::string socket_;
+  std::string swaySocket_;
+  std::string xDisplay_;
+  Process* server_ = nullptr;
+  Process* xServer_ = nullptr;
+  Process* input_ = nullptr;
+  std::vector<Process*> processes_;
+};
+
+}  // namespace wltest
