@@ -18,6 +18,7 @@ run_packages=(
   libx11-dev libxext-dev libfreetype-dev libfontconfig-dev libpng-dev
   fonts-dejavu-core
   xvfb xdotool x11-utils
+  libwayland-dev wayland-protocols libxkbcommon-dev
 )
 test_packages=(
   "${run_packages[@]}"
@@ -25,6 +26,7 @@ test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   openbox wmctrl xclip x11-apps x11-xserver-utils
   file lintian desktop-file-utils appstream
+  sway weston grim wtype wl-clipboard wayland-utils
 )
 windows_packages=(
   g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 wine64 zip

@@ -46,6 +46,9 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 // A display number no server on this machine is using; X servers of tests
 // count up from 0 and the highest in use is far below.
 constexpr const char* kDeadDisplay = "DISPLAY=:64999";
+// A Wayland socket nobody listens on, in a runtime directory that exists.
+constexpr const char* kDeadWayland = "WAYLAND_DISPLAY=dlg-nobody-here";
+constexpr const char* kNoRuntime = "XDG_RUNTIME_DIR=/tmp";
 
 const Case kCases[] = {
     {"UnsetTarvok",
@@ -91,6 +94,29 @@ const Case kCases[] = {
      nullptr,
      1,
      "pellix: cannot open display: DLG_DISPLAY \"bogus\" is none of wayland, x11, headless\n"},
+    // A Wayland session whose compositor does not answer passes on to X11
+    // when there is one, and else says which socket it tried.
+    {"DeadWayland",
+     "tarvok",
+     {kNoRuntime, kDeadWayland},
+     {},
+     nullptr,
+     1,
+     "tarvok: cannot open display: no Wayland compositor answers on \"dlg-nobody-here\"\n"},
+    {"DeadWaylandBesideADeadDisplay",
+     "pellix",
+     {kNoRuntime, kDeadWayland, kDeadDisplay},
+     {},
+     nullptr,
+     1,
+     "pellix: cannot open display \":64999\"\n"},
+    {"DeadWaylandAskedForByName",
+     "tarvok",
+     {kNoRuntime, kDeadWayland, kDeadDisplay, "DLG_DISPLAY=wayland"},
+     {},
+     nullptr,
+     1,
+     "tarvok: cannot open display: no Wayland compositor answers on \"dlg-nobody-here\"\n"},
     {"HeadlessTarvok", "tarvok", {"DLG_DISPLAY=headless"}, {}, "Tarvok 2.1", 0, ""},
     {"HeadlessPellixBesideADeadDisplay",
      "pellix",

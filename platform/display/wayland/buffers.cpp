@@ -16,6 +16,7 @@ namespace layer::wayland {
 namespace {
 
 constexpr int kBytesPerPixel = 4;
+constexpr size_t kLongestDamageList = 16;
 
 void destroyBuffer(Buffer& b) {
   if (b.buffer) wl_buffer_destroy(b.buffer);
@@ -60,7 +61,7 @@ bool makeBuffer(Context& c, Buffer& b, int width, int height) {
   b.width = width;
   b.height = height;
   b.busy = false;
-  b.stale = Rect{0, 0, width, height};
+  b.stale = {Rect{0, 0, width, height}};
   return true;
 }
 
@@ -105,8 +106,21 @@ Buffer* BufferPair::free(Context& context, SurfaceId owner, int width, int heigh
   return nullptr;
 }
 
-void BufferPair::addDamage(Rect area) {
-  for (Buffer& b : buffers) b.stale = b.stale.united(area);
+void addToDamage(std::vector<Rect>& list, Rect area) {
+  if (area.isEmpty()) return;
+  if (list.size() < kLongestDamageList) {
+    list.push_back(area);
+    return;
+  }
+  Rect box = area;
+  for (const Rect& r : list) box = box.united(r);
+  list = {box};
+}
+
+void BufferPair::addDamage(const std::vector<Rect>& areas) {
+  for (Buffer& b : buffers) {
+    for (const Rect& area : areas) addToDamage(b.stale, area);
+  }
 }
 
 void dropBuffers(BufferPair& pair) {
@@ -115,19 +129,19 @@ void dropBuffers(BufferPair& pair) {
 
 void presentEntry(Context& c, Entry& entry) {
   if (entry.surface == nullptr || !entry.configured || entry.source == nullptr) return;
-  if (entry.pendingDamage.isEmpty() || entry.frameCallback != nullptr) return;
+  if (entry.pendingDamage.empty() || entry.frameCallback != nullptr) return;
   const Surface& source = *entry.source;
   if (source.isEmpty()) return;
   Buffer* b = entry.buffers.free(c, entry.id, bufferSize(source.width(), c.scale), bufferSize(source.height(), c.scale));
   if (b == nullptr) return;  // both are shown or on their way: the next release brings us back
   entry.buffers.addDamage(entry.pendingDamage);
-  copyArea(*b, source, b->stale);
-  b->stale = Rect{};
-  const Rect damage = entry.pendingDamage;
-  entry.pendingDamage = Rect{};
+  for (const Rect& area : b->stale) copyArea(*b, source, area);
+  b->stale.clear();
+  const std::vector<Rect> damage = std::move(entry.pendingDamage);
+  entry.pendingDamage.clear();
   wl_surface_attach(entry.surface, b->buffer, 0, 0);
   if (wl_surface_get_version(entry.surface) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
-    wl_surface_damage_buffer(entry.surface, damage.left, damage.top, damage.width(), damage.height());
+    for (const Rect& area : damage) wl_surface_damage_buffer(entry.surface, area.left, area.top, area.width(), area.height());
   } else {
     wl_surface_damage(entry.surface, 0, 0, INT32_MAX, INT32_MAX);
   }

@@ -49,7 +49,7 @@ struct Buffer {
   int width = 0;
   int height = 0;
   bool busy = false;  // the compositor holds it until release
-  Rect stale;         // what changed in the window since this buffer last had it
+  std::vector<Rect> stale;  // what changed in the window since this buffer last had it
   Context* context = nullptr;
   SurfaceId owner = 0;  // whose pixels wait for it, 0 for a frame's
 };
@@ -59,8 +59,12 @@ struct BufferPair {
   Buffer buffers[2];
   // A buffer of this size that the compositor does not hold, or null.
   Buffer* free(Context& context, SurfaceId owner, int width, int height);
-  void addDamage(Rect area);
+  void addDamage(const std::vector<Rect>& areas);
 };
+
+// Adds rectangles to a damage list; a long list becomes its bounding box,
+// which costs less to copy and to tell than many small pieces.
+void addToDamage(std::vector<Rect>& list, Rect area);
 
 // The frame we draw ourselves where the compositor draws none: a
 // subsurface below the window's own, the frame and caption around it.
@@ -108,7 +112,7 @@ struct Entry {
 
   // Pixels: the layer's surface, read when a buffer is filled.
   const Surface* source = nullptr;
-  Rect pendingDamage;      // not yet committed
+  std::vector<Rect> pendingDamage;  // not yet committed
   wl_callback* frameCallback = nullptr;
   BufferPair buffers;
 

@@ -106,10 +106,10 @@ class WaylandDisplay final : public layer::Display {
   // desktop entry that the app_id names.
   void setIcon(SurfaceId, const std::vector<IconImage>&) override {}
 
-  void present(SurfaceId surface, const Surface& pixels, Rect damage) override {
+  void present(SurfaceId surface, const Surface& pixels, std::span<const Rect> damage) override {
     if (Entry* entry = context_.find(surface)) {
       entry->source = &pixels;
-      entry->pendingDamage = entry->pendingDamage.united(damage.intersected(pixels.bounds()));
+      for (const Rect& area : damage) addToDamage(entry->pendingDamage, area.intersected(pixels.bounds()));
       presentEntry(context_, *entry);
     }
     settle();

@@ -63,7 +63,7 @@ void configured(void* data, xdg_surface* surface, uint32_t serial) {
   const bool first = !entry->configured;
   entry->configured = true;
   if (entry->ownFrame) paintOwnFrame(c, *entry);
-  if (first && entry->source) entry->pendingDamage = entry->source->bounds();
+  if (first && entry->source) entry->pendingDamage = {entry->source->bounds()};
   presentEntry(c, *entry);
   if (entry->popup) {
     // The popup's real place, so that hit testing on the layer's screen
@@ -250,7 +250,7 @@ void showEntry(Context& c, Entry& entry) {
     return;
   }
   entry.visible = true;
-  if (entry.source) entry.pendingDamage = entry.source->bounds();
+  if (entry.source) entry.pendingDamage = {entry.source->bounds()};
   wl_surface_commit(entry.surface);
 }
 
