@@ -73,7 +73,8 @@ Display* openWayland(std::string& problem) {
 #ifdef DLG_HAVE_WAYLAND_DISPLAY
   if (Display* wayland = openWaylandDisplay(problem)) return wayland;
   const char* socket = setting("WAYLAND_DISPLAY");
-  if (problem.empty()) problem = "no Wayland compositor answers on \"" + std::string(socket ? socket : "wayland-0") + "\"";
+  if (problem.empty())
+    problem = "no Wayland compositor answers on \"" + std::string(socket ? socket : "wayland-0") + "\"";
 #else
   problem = "this build has no Wayland display";
 #endif

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/event_loop.h"
+#include "base/program_name.h"
 #include "base/settings.h"
 #include "display/keysyms.h"
 #include "display/wayland/host.h"
@@ -59,14 +60,24 @@ void paintFrame(wayland::FramePicture& picture, std::string_view title, bool act
   }
 }
 
+void notice(const char* text) { printNotice("%s", text); }
 UINT virtualKey(uint32_t produced, uint32_t unshifted) { return virtualKeyFor(produced, unshifted); }
 std::string fromUtf8(std::string_view text) { return cp1252FromUtf8(text); }
 std::string toUtf8(std::string_view text) { return utf8FromCp1252(text); }
 
 const wayland::Host& host() {
   static const wayland::Host table{
-      watchFd, unwatchFd, setWatchEvents, GetTickCount, dpiSetting, fromUtf8, toUtf8, virtualKey, frameMetrics,
-      paintFrame,
+      .watchFd = watchFd,
+      .unwatchFd = unwatchFd,
+      .setWatchEvents = setWatchEvents,
+      .tickCount = GetTickCount,
+      .notice = notice,
+      .dpiSetting = dpiSetting,
+      .cp1252FromUtf8 = fromUtf8,
+      .utf8FromCp1252 = toUtf8,
+      .virtualKeyFor = virtualKey,
+      .frameMetrics = frameMetrics,
+      .paintFrame = paintFrame,
   };
   return table;
 }

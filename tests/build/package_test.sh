@@ -28,7 +28,7 @@ grep -q '^Inst dlgtools ' "$build_dir/apt.txt" || { cat "$build_dir/apt.txt"; fa
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libx11-6 libfreetype6 libfontconfig1 libpng16-16; do
-  [[ "$depends" == *"$library "* || "$depends" == *"$library," || "$depends" == *"$library" ]] ||
+  [[ "$depends" == *"$library "* || "$depends" == *"$library,"* || "$depends" == *"$library" ]] ||
     fail "Depends lacks $library (shlibdeps): $depends"
 done
 

@@ -151,10 +151,14 @@ bool pressChord(Client& c, const std::string& chord) {
     if (plus == std::string::npos || plus == 0 || plus + 1 >= rest.size()) break;
     const std::string modifier = rest.substr(0, plus);
     rest = rest.substr(plus + 1);
-    if (modifier == "alt") held.push_back(KEY_LEFTALT);
-    else if (modifier == "ctrl") held.push_back(KEY_LEFTCTRL);
-    else if (modifier == "shift") held.push_back(KEY_LEFTSHIFT);
-    else return false;
+    if (modifier == "alt")
+      held.push_back(KEY_LEFTALT);
+    else if (modifier == "ctrl")
+      held.push_back(KEY_LEFTCTRL);
+    else if (modifier == "shift")
+      held.push_back(KEY_LEFTSHIFT);
+    else
+      return false;
   }
   const xkb_keysym_t sym = xkb_keysym_from_name(rest.c_str(), XKB_KEYSYM_NO_FLAGS);
   uint32_t key = 0;

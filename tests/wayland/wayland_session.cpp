@@ -213,8 +213,15 @@ bool Session::start(Compositor compositor, std::string& problem, int scale) {
     environment.insert({{"WLR_BACKENDS", "headless"}, {"WLR_LIBINPUT_NO_DEVICES", "1"}, {"WLR_RENDERER", "pixman"}});
     argv = {"sway", "-c", config};
   } else {
-    argv = {"weston",    "--backend=headless-backend.so", "--use-pixman", "--socket=wayland-dlg", "--width=800",
-            "--height=600", "--idle-time=0",             "--debug",      "--scale=" + std::to_string(scale)};
+    argv = {"weston",
+            "--backend=headless-backend.so",
+            "--use-pixman",
+            "--socket=wayland-dlg",
+            "--width=800",
+            "--height=600",
+            "--idle-time=0",
+            "--debug",
+            "--scale=" + std::to_string(scale)};
   }
   server_ = &spawn(argv, environment, true, true);
   auto deadline = Clock::now() + std::chrono::milliseconds(kCompositorStartMs);
@@ -252,8 +259,8 @@ bool Session::startXServer(std::string& problem) {
     dup2(devNull, STDIN_FILENO);
     dup2(devNull, STDOUT_FILENO);
     dup2(devNull, STDERR_FILENO);
-    std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(fd), "-nolisten", "tcp", "-screen", "0",
-                                  "1280x1024x24"};
+    std::vector<std::string> argv{"Xvfb",    "-displayfd", std::to_string(fd), "-nolisten", "tcp",
+                                  "-screen", "0",          "1280x1024x24"};
     execvp("Xvfb", argvOf(argv).data());
     _exit(127);
   }
@@ -276,8 +283,10 @@ bool Session::startXServer(std::string& problem) {
 }
 
 std::map<std::string, std::string> Session::clientEnvironment() const {
-  std::map<std::string, std::string> environment{{"XDG_RUNTIME_DIR", runtime_}, {"WAYLAND_DISPLAY", socket_},
-                                                 {"DLG_DESKTOP", desktop_}, {"DLG_DISPLAY", "wayland"}};
+  std::map<std::string, std::string> environment{{"XDG_RUNTIME_DIR", runtime_},
+                                                 {"WAYLAND_DISPLAY", socket_},
+                                                 {"DLG_DESKTOP", desktop_},
+                                                 {"DLG_DISPLAY", "wayland"}};
   if (!swaySocket_.empty()) environment["SWAYSOCK"] = swaySocket_;
   if (!xDisplay_.empty()) environment["DISPLAY"] = xDisplay_;
   return environment;

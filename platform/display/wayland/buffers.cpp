@@ -132,7 +132,8 @@ void presentEntry(Context& c, Entry& entry) {
   if (entry.pendingDamage.empty() || entry.frameCallback != nullptr) return;
   const Surface& source = *entry.source;
   if (source.isEmpty()) return;
-  Buffer* b = entry.buffers.free(c, entry.id, bufferSize(source.width(), c.scale), bufferSize(source.height(), c.scale));
+  Buffer* b =
+      entry.buffers.free(c, entry.id, bufferSize(source.width(), c.scale), bufferSize(source.height(), c.scale));
   if (b == nullptr) return;  // both are shown or on their way: the next release brings us back
   entry.buffers.addDamage(entry.pendingDamage);
   for (const Rect& area : b->stale) copyArea(*b, source, area);
@@ -141,12 +142,14 @@ void presentEntry(Context& c, Entry& entry) {
   entry.pendingDamage.clear();
   wl_surface_attach(entry.surface, b->buffer, 0, 0);
   if (wl_surface_get_version(entry.surface) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
-    for (const Rect& area : damage) wl_surface_damage_buffer(entry.surface, area.left, area.top, area.width(), area.height());
+    for (const Rect& area : damage)
+      wl_surface_damage_buffer(entry.surface, area.left, area.top, area.width(), area.height());
   } else {
     wl_surface_damage(entry.surface, 0, 0, INT32_MAX, INT32_MAX);
   }
   if (entry.viewport) {
-    wp_viewport_set_destination(entry.viewport, std::max(1, c.toLogical(b->width)), std::max(1, c.toLogical(b->height)));
+    wp_viewport_set_destination(entry.viewport, std::max(1, c.toLogical(b->width)),
+                                std::max(1, c.toLogical(b->height)));
   }
   entry.frameCallback = wl_surface_frame(entry.surface);
   wl_callback_add_listener(entry.frameCallback, &kFrameListener, &entry.buffers.buffers[0]);

@@ -95,8 +95,8 @@ void onTarget(void*, wl_data_source*, const char*) {}
 void onDndDropPerformed(void*, wl_data_source*) {}
 void onDndFinished(void*, wl_data_source*) {}
 void onAction(void*, wl_data_source*, uint32_t) {}
-const wl_data_source_listener kSourceListener{onTarget, onSend, onCancelled, onDndDropPerformed, onDndFinished,
-                                              onAction};
+const wl_data_source_listener kSourceListener{onTarget,           onSend,        onCancelled,
+                                              onDndDropPerformed, onDndFinished, onAction};
 
 void onOffer(void* data, wl_data_offer* offer, const char* type) {
   auto& c = *static_cast<Context*>(data);
@@ -129,8 +129,7 @@ void onSelection(void* data, wl_data_device*, wl_data_offer* offer) {
   if (c.clipboard.selection != offer) forgetOffer(c.clipboard, c.clipboard.selection);
   c.clipboard.selection = offer;
 }
-const wl_data_device_listener kDeviceListener{onDataOffer, onDndEnter, onDndLeave, onDndMotion, onDndDrop,
-                                              onSelection};
+const wl_data_device_listener kDeviceListener{onDataOffer, onDndEnter, onDndLeave, onDndMotion, onDndDrop, onSelection};
 
 const char* bestType(const Clipboard& clipboard) {
   auto it = clipboard.offerTypes.find(clipboard.selection);
@@ -147,7 +146,8 @@ bool readAnswer(Context& c, int fd, std::string& bytes) {
   const auto deadline = std::chrono::steady_clock::now() + kPasteTimeout;
   char chunk[kReadChunk];
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd fds[2] = {{fd, POLLIN, 0}, {wl_display_get_fd(c.connection), POLLIN, 0}};
     if (poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;

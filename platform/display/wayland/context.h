@@ -48,7 +48,7 @@ struct Buffer {
   size_t bytes = 0;
   int width = 0;
   int height = 0;
-  bool busy = false;  // the compositor holds it until release
+  bool busy = false;        // the compositor holds it until release
   std::vector<Rect> stale;  // what changed in the window since this buffer last had it
   Context* context = nullptr;
   SurfaceId owner = 0;  // whose pixels wait for it, 0 for a frame's
@@ -87,7 +87,7 @@ struct OwnFrame {
 struct Entry {
   SurfaceId id = 0;
   WindowRole role = WindowRole::Normal;
-  Rect rect;  // in the layer's screen, layer pixels
+  Rect rect;          // in the layer's screen, layer pixels
   std::string title;  // Windows-1252
   SurfaceId belongsTo = 0;
   FrameControls frame;
@@ -101,8 +101,8 @@ struct Entry {
   zxdg_toplevel_decoration_v1* decoration = nullptr;
   wp_viewport* viewport = nullptr;
   wp_fractional_scale_v1* fractional = nullptr;
-  SurfaceId parent = 0;   // a popup's parent
-  bool grabbed = false;   // a popup that holds the seat's input
+  SurfaceId parent = 0;  // a popup's parent
+  bool grabbed = false;  // a popup that holds the seat's input
   bool configured = false;
   bool activated = false;
   bool focusWanted = false;
@@ -135,9 +135,9 @@ struct Keyboard {
   xkb_compose_state* compose = nullptr;
   bool composeTried = false;
   SurfaceId focus = 0;
-  int repeatRate = 25;     // per second; 0 is no repeat
-  int repeatDelay = 600;   // ms
-  int repeatTimer = -1;    // timerfd
+  int repeatRate = 25;    // per second; 0 is no repeat
+  int repeatDelay = 600;  // ms
+  int repeatTimer = -1;   // timerfd
   int repeatWatch = -1;
   uint32_t repeatKey = 0;  // the evdev code repeating, 0 for none
   KeyEvent repeatEvent;    // what the repeating key reports again
@@ -160,8 +160,8 @@ struct Pointer {
 
 struct Clipboard {
   wl_data_device* device = nullptr;
-  wl_data_source* source = nullptr;  // ours, while we hold the selection
-  std::string text;                  // Windows-1252, what we offer
+  wl_data_source* source = nullptr;    // ours, while we hold the selection
+  std::string text;                    // Windows-1252, what we offer
   wl_data_offer* selection = nullptr;  // the other program's, with its types
   std::map<wl_data_offer*, std::vector<std::string>> offerTypes;
 };
@@ -224,7 +224,8 @@ void makeOwnFrame(Context& context, Entry& entry);
 void dropOwnFrame(Entry& entry);
 void paintOwnFrame(Context& context, Entry& entry);
 // Pointer on the frame's surface, in layer pixels of the frame; true when used.
-void framePointer(Context& context, Entry& entry, PointerAction action, PointerButton button, Point at, uint32_t serial);
+void framePointer(Context& context, Entry& entry, PointerAction action, PointerButton button, Point at,
+                  uint32_t serial);
 // Where the window's own surface lies in the frame, in layer pixels.
 Point frameClientOrigin(const Entry& entry);
 

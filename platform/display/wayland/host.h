@@ -24,9 +24,9 @@ struct FramePicture {
   uint32_t* pixels = nullptr;  // width x height, rows packed, 0x00RRGGBB
   int width = 0;
   int height = 0;
-  Rect client;      // where the window's own surface goes inside the frame
-  Rect closeBox;    // filled in by the painter
-  Rect caption;     // filled in by the painter
+  Rect client;    // where the window's own surface goes inside the frame
+  Rect closeBox;  // filled in by the painter
+  Rect caption;   // filled in by the painter
 };
 
 struct Host {
@@ -34,6 +34,8 @@ struct Host {
   void (*unwatchFd)(int id);
   void (*setWatchEvents)(int id, short events);
   DWORD (*tickCount)();
+  // One line on standard error, signed with the program's name.
+  void (*notice)(const char* text);
   std::optional<int> (*dpiSetting)();
   std::string (*cp1252FromUtf8)(std::string_view text);
   std::string (*utf8FromCp1252)(std::string_view text);

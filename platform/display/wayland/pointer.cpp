@@ -121,8 +121,8 @@ void onAxisSource(void*, wl_pointer*, uint32_t) {}
 void onAxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
 void onAxisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
 
-const wl_pointer_listener kPointerListener{onEnter,  onLeave,      onMotion,   onButton,      onAxis,
-                                           onFrame,  onAxisSource, onAxisStop, onAxisDiscrete, nullptr};
+const wl_pointer_listener kPointerListener{onEnter, onLeave,      onMotion,   onButton,       onAxis,
+                                           onFrame, onAxisSource, onAxisStop, onAxisDiscrete, nullptr};
 
 }  // namespace
 

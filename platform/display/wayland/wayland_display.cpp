@@ -39,9 +39,8 @@ class WaylandDisplay final : public layer::Display {
     Context& c = context_;
     if (!bindGlobals(c)) return false;
     wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    connectionWatch_ = c.host->watchFd(wl_display_get_fd(c.connection), POLLIN, [this](short revents) {
-      onConnection(revents);
-    });
+    connectionWatch_ =
+        c.host->watchFd(wl_display_get_fd(c.connection), POLLIN, [this](short revents) { onConnection(revents); });
     if (wakeFd_ >= 0) c.host->watchFd(wakeFd_, POLLIN, [this](short) { onWake(); });
     settle();
     return true;
@@ -177,7 +176,8 @@ class WaylandDisplay final : public layer::Display {
     flush();
     if (wl_display_prepare_read(context_.connection) != 0) {
       uint64_t one = 1;
-      if (wakeFd_ >= 0) [[maybe_unused]] ssize_t written = write(wakeFd_, &one, sizeof one);
+      if (wakeFd_ >= 0) [[maybe_unused]]
+        ssize_t written = write(wakeFd_, &one, sizeof one);
       return;
     }
     wl_display_cancel_read(context_.connection);
@@ -211,12 +211,14 @@ void connectionLost(Context& context) {
   uint32_t code = 0;
   const wl_interface* interface = nullptr;
   if (error == EPROTO) wl_display_get_protocol_error(context.connection, &interface, &code);
+  char text[256];
   if (interface != nullptr) {
-    std::fprintf(stderr, "dlg: the Wayland compositor ended the connection (protocol error %u on %s)\n", code,
-                 interface->name);
+    std::snprintf(text, sizeof text, "the Wayland compositor ended the connection (protocol error %u on %s)", code,
+                  interface->name);
   } else {
-    std::fprintf(stderr, "dlg: lost the connection to the Wayland compositor\n");
+    std::snprintf(text, sizeof text, "lost the connection to the Wayland compositor");
   }
+  context.host->notice(text);
   std::_Exit(1);
 }
 

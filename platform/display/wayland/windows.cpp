@@ -178,7 +178,8 @@ void makeToplevel(Context& c, Entry& entry, Link* link) {
 Entry* parentFor(Context& c, const Entry& entry) {
   Entry* topmost = nullptr;
   for (auto& [id, other] : c.entries) {
-    if (other.popup && other.grabbed && (topmost == nullptr || other.shownOrder > topmost->shownOrder)) topmost = &other;
+    if (other.popup && other.grabbed && (topmost == nullptr || other.shownOrder > topmost->shownOrder))
+      topmost = &other;
   }
   if (entry.role == WindowRole::Menu && topmost != nullptr) return topmost;
   for (SurfaceId id : {entry.belongsTo, c.keyboard.focus, c.lastInputSurface, c.pointer.focus}) {
