@@ -11,11 +11,15 @@
 #include <map>
 
 #include "base/case_fold.h"
+#include "desktop/file_lock.h"
 
 namespace layer::desktop {
 namespace {
 
 constexpr size_t kMaxTableBytes = 4 * 1024 * 1024;
+// Names are registered as a program starts; a lock that another process
+// keeps for longer fails the registration (0) rather than the start.
+constexpr int kAtomLockWaitMs = 1000;
 
 // Reads "number name" lines; the highest number seen is returned in `last`.
 std::map<std::string, UINT> parseTable(const std::string& text, UINT& last) {
@@ -64,7 +68,8 @@ UINT registerAtomInFile(int fd, const char* name) {
   if (!isValidAtomName(name) || fd < 0) return 0;
   UINT atom = 0;
   std::string text;
-  if (flock(fd, LOCK_EX) == 0 && readAll(fd, text)) {
+  if (!flockWithin(fd, kAtomLockWaitMs)) return 0;
+  if (readAll(fd, text)) {
     UINT last = 0;
     auto table = parseTable(text, last);
     auto found = table.find(foldCase(name));

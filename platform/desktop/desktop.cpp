@@ -18,6 +18,7 @@
 #include "desktop/desktop_state.h"
 #include "desktop/paths.h"
 #include "desktop/process_slots.h"
+#include "desktop/table_upkeep.h"
 
 namespace layer::desktop {
 namespace {
@@ -45,7 +46,10 @@ bool joinDesktop(DesktopState& state, std::string& error) {
     if (state.callerOnly) return true;
     state.slot = claimSlot(state.table, directory, error);
   }
-  if (state.slot != 0 && state.endpoint.listen(endpointPath(directory, state.slot), localService(), error)) return true;
+  if (state.slot != 0 && state.endpoint.listen(endpointPath(directory, state.slot), localService(), error)) {
+    startTableUpkeep();
+    return true;
+  }
   if (state.slot != 0) releaseSlot(state.table, directory, state.slot);
   state.slot = 0;
   state.table.unmap();
@@ -105,6 +109,7 @@ void disconnect() {
   state.connected = false;
   releasePendingMarkers(MarkerRelease::Leaving);
   state.endpoint.shutDown();
+  stopTableUpkeep();
   // Releasing the slot frees every record of this process's windows.
   if (state.slot != 0) releaseSlot(state.table, state.directory, state.slot);
   for (auto& [hwnd, stored] : state.published) stored.record = kNoRecord;
@@ -152,7 +157,9 @@ void publishTopLevel(const TopLevelEntry& entry) {
   stored.entry = entry;
   stored.entry.pid = getpid();
   if (isSharing(state)) {
-    writeWindowEntry(state.table, stored, stacking);
+    // A window the table could not take now (full, locked, cut) is put in
+    // as soon as it can be.
+    if (!writeWindowEntry(state.table, stored, stacking)) retryPublishingLater();
   } else if (stacking == Stacking::Raise) {
     stored.raised = nextLocalRaise();
   }
@@ -168,7 +175,7 @@ void withdrawTopLevel(HWND hwnd) {
   DesktopState& state = desktopState();
   auto found = state.published.find(hwnd);
   if (found == state.published.end()) return;
-  if (isSharing(state)) removeWindowEntry(state.table, found->second);
+  if (isSharing(state) && !removeWindowEntry(state.table, found->second)) retryWithdrawingLater(found->second);
   state.published.erase(found);
 }
 
@@ -177,7 +184,7 @@ void raiseTopLevel(HWND hwnd) {
   auto found = state.published.find(hwnd);
   if (found == state.published.end()) return;
   if (isSharing(state)) {
-    raiseWindowEntry(state.table, found->second);
+    if (!raiseWindowEntry(state.table, found->second)) retryPublishingLater();
   } else {
     found->second.raised = nextLocalRaise();
   }

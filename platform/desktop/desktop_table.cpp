@@ -12,6 +12,8 @@
 #include <cstring>
 
 #include "desktop/endpoint.h"
+#include "desktop/file_lock.h"
+#include "desktop/table_guard.h"
 
 namespace layer::desktop {
 namespace {
@@ -32,23 +34,13 @@ static_assert(kRecordsOffset % 4096 == 0 && kTextsOffset % 4096 == 0, "parts sta
 constexpr off_t kWriteLockByte = 0;
 
 // A reader meets an odd sequence only while a writer is inside one record,
-// which takes well under a microsecond; it spins a little, then yields, and
-// gives the record up (as absent) rather than wait on a writer that died
-// inside it.
+// which takes well under a microsecond; it spins a little, then yields a
+// few times, and gives the record up (as absent) rather than wait on a
+// writer that died inside it or a process that keeps records odd on
+// purpose. The yields of one look are few in all (DesktopTable::patience_),
+// so a table of thousands of odd records costs a look spins, not seconds.
 constexpr int kSpinsBeforeYield = 64;
-constexpr int kReadAttempts = 2048;
-
-bool lockByte(int fd, off_t byte, short type, bool wait) {
-  struct flock lock {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = byte;
-  lock.l_len = 1;
-  for (;;) {
-    if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return true;
-    if (errno != EINTR) return false;
-  }
-}
+constexpr int kYieldsPerRecord = 8;
 
 bool isValidHandle(uint32_t handle) {
   const uint32_t slot = handle >> 20;
@@ -66,92 +58,197 @@ bool DesktopTable::map(int fd, TableAccess access, const std::string& shown, std
   shown_ = shown;
   const bool writable = access == TableAccess::ReadWrite;
   if (fd < 0 && !writable) return true;  // no table yet: an empty desktop
-  if (writable && mapLaidOut()) return true;
-  // Laying out and checking happen under the writers' lock, so that two
-  // processes joining a new desktop at once lay it out once.
-  if (writable && !lockByte(fd, kWriteLockByte, F_WRLCK, true)) {
-    error = "cannot lock " + shown + ": " + std::strerror(errno);
+  std::string noRoom;
+  if (writable && mapLaidOut(noRoom)) return true;
+  if (!noRoom.empty()) {
+    error = noRoom;
     return false;
   }
+  // Laying out and checking happen under the writers' lock, so that two
+  // processes joining a new desktop at once lay it out once.
+  if (writable && !lockRangeWithin(fd, kWriteLockByte, 1, kJoinLockWaitMs)) {
+    error = errno == EAGAIN ? shown + " stays locked by another process"
+                            : "cannot lock " + shown + ": " + std::strerror(errno);
+    return false;
+  }
+  bool ok = prepareFile(error);
   struct stat info {};
-  bool ok = fstat(fd, &info) == 0;
-  if (ok && info.st_size == 0 && writable)
-    ok = ftruncate(fd, static_cast<off_t>(kTableBytes)) == 0 && fstat(fd, &info) == 0;
+  if (ok && fstat(fd, &info) != 0) {
+    error = "cannot examine " + shown + ": " + std::strerror(errno);
+    ok = false;
+  }
   if (!ok) {
-    error = "cannot prepare " + shown + ": " + std::strerror(errno);
+    // prepareFile said why.
   } else if (info.st_size == 0) {
     // Nobody laid it out yet: an empty desktop, for a reader.
   } else if (static_cast<size_t>(info.st_size) != kTableBytes) {
     error = shown + " is not a window table of this version (" + std::to_string(info.st_size) + " bytes)";
     ok = false;
   } else {
-    void* base = mmap(nullptr, kTableBytes, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
-    if (base == MAP_FAILED) {
-      error = "cannot map " + shown + ": " + std::strerror(errno);
-      ok = false;
-    } else {
-      base_ = static_cast<char*>(base);
-      ok = layOut();
-      if (!ok) error = shown + " is not a window table of this version";
-    }
+    ok = mapFile(error) && layOut(error);
   }
-  if (writable) lockByte(fd, kWriteLockByte, F_UNLCK, false);
+  if (writable) unlockRange(fd, kWriteLockByte, 1);
   if (!ok) unmap();
   if (ok && !writable && base_ != nullptr && !hasOurLayout()) unmap();  // still being laid out: empty
   return ok;
 }
 
-// A table that some process laid out already needs no lock to be joined:
-// its layout is only ever written once, magic last, and is checked here as
-// under the lock. Anything else (a new file, one still being laid out, one
-// of another layout) takes the locked way, which says what is wrong.
-bool DesktopTable::mapLaidOut() {
+// Under the writers' lock, for a writer: a file of another size (cut
+// short, or not a table at all) that no process uses any more is emptied,
+// and an empty file gets its blocks reserved at its full size, so that no
+// write into the mapping can later find the file system full (a store into
+// a page the file system cannot give raises SIGBUS).
+bool DesktopTable::prepareFile(std::string& error) {
+  if (!isWritable()) return true;
   struct stat info {};
-  if (fstat(fd_, &info) != 0 || static_cast<size_t>(info.st_size) != kTableBytes) return false;
-  void* base = mmap(nullptr, kTableBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
-  if (base == MAP_FAILED) return false;
-  base_ = static_cast<char*>(base);
-  if (hasOurLayout()) return true;
-  unmap();
+  if (fstat(fd_, &info) != 0) {
+    error = "cannot examine " + shown_ + ": " + std::strerror(errno);
+    return false;
+  }
+  if (info.st_size != 0 && static_cast<size_t>(info.st_size) != kTableBytes) {
+    if (isAnySlotHeld()) {
+      error = shown_ + " is not a window table of this version (" + std::to_string(info.st_size) +
+              " bytes), and a running process still uses it";
+      return false;
+    }
+    if (ftruncate(fd_, 0) != 0) {
+      error = "cannot clear " + shown_ + ": " + std::strerror(errno);
+      return false;
+    }
+    info.st_size = 0;
+  }
+  if (info.st_size == 0) return reserveBlocks(error);
+  return true;
+}
+
+bool DesktopTable::reserveBlocks(std::string& error) {
+  const int failed = posix_fallocate(fd_, 0, static_cast<off_t>(kTableBytes));
+  if (failed == 0) return true;
+  error = "no room for " + shown_ + " (" + std::to_string(kTableBytes / 1024) + " kB): " + std::strerror(failed);
+  // What was reserved is given back, and the next process tries afresh.
+  struct stat info {};
+  if (fstat(fd_, &info) == 0 && static_cast<size_t>(info.st_size) != kTableBytes) {
+    if (ftruncate(fd_, 0) != 0) {
+      // Nothing more to do: the next joiner sees a file of another size.
+    }
+  }
   return false;
 }
 
+bool DesktopTable::mapFile(std::string& error) {
+  void* base = mmap(nullptr, kTableBytes, isWritable() ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd_, 0);
+  if (base == MAP_FAILED) {
+    error = "cannot map " + shown_ + ": " + std::strerror(errno);
+    return false;
+  }
+  base_ = static_cast<char*>(base);
+  faultsSeen_ = guardedFaultCount();
+  if (!guardMapping(base_, kTableBytes)) {
+    error = "cannot map " + shown_ + ": too many tables mapped";
+    unmap();
+    return false;
+  }
+  return true;
+}
+
+// A table that some process laid out already needs no lock to be joined:
+// its layout is only ever written once, magic last, and is checked here as
+// under the lock. Anything else (a new file, one still being laid out, one
+// of another layout) takes the locked way, which says what is wrong. The
+// blocks are reserved again, in case whoever made the file did not.
+bool DesktopTable::mapLaidOut(std::string& error) {
+  struct stat info {};
+  if (fstat(fd_, &info) != 0 || static_cast<size_t>(info.st_size) != kTableBytes) return false;
+  std::string ignored;
+  if (!mapFile(ignored)) return false;
+  if (!hasOurLayout()) {
+    unmap();
+    return false;
+  }
+  // Only a file with holes needs it: reserving changes the file, which
+  // every process of the desktop is told of (table_upkeep.h).
+  constexpr off_t kBlockBytes = 512;
+  if (static_cast<size_t>(info.st_blocks * kBlockBytes) < kTableBytes && !reserveBlocks(error)) {
+    unmap();
+    return false;
+  }
+  return true;
+}
+
 // A fresh file is all zeros: its header is written, the magic last. A file
-// that has a header must have this layout's, or be one of an older version
-// that no process uses any more, which is then laid out anew.
-bool DesktopTable::layOut() {
+// whose header is not this layout's (another version, or scribbled on) is
+// laid out anew when no process holds a slot of it: it is only old
+// records then. While one does, it is refused, as changing it would pull
+// the table from under that process.
+bool DesktopTable::layOut(std::string& error) {
   if (hasOurLayout()) return true;
   TableHeader& h = header();
   static const char kZeros[sizeof kMagic] = {};
-  if (std::memcmp(h.magic, kZeros, sizeof kMagic) != 0 && !clearUnusedOtherVersion()) return false;
+  if (std::memcmp(h.magic, kZeros, sizeof kMagic) != 0 && !clearUnused()) {
+    error = shown_ + " is not a window table of this version" +
+            (isWritable() ? ", and a running process still uses it" : "");
+    return false;
+  }
   if (!isWritable()) return true;
+  writeHeaderOverRecords();
+  return true;
+}
+
+void DesktopTable::writeHeader(uint32_t highWater, uint64_t nextRaised) {
+  TableHeader& h = header();
+  std::memset(h.magic, 0, sizeof h.magic);
+  std::atomic_thread_fence(std::memory_order_release);
   h.version = kVersion;
   h.slotCount = kSlotCount;
   h.recordCount = kWindowRecordCount;
   h.recordSize = sizeof(WindowRecord);
   h.textSize = sizeof(WindowText);
-  h.highWater = 0;
+  h.highWater = highWater;
   h.lastClaimedSlot = 0;
-  h.nextRaised = 1;
+  h.nextRaised = nextRaised;
   std::atomic_thread_fence(std::memory_order_release);
   std::memcpy(h.magic, kMagic, sizeof kMagic);
+}
+
+// The header written over what records there are: every one that may be
+// in use stays in reach, and new stamps go above every stamp there is. A
+// new file has none; one whose header alone was lost keeps its windows.
+void DesktopTable::writeHeaderOverRecords() {
+  uint32_t highWater = 0;
+  uint64_t nextRaised = 1;
+  for (uint32_t i = 0; i < kWindowRecordCount; ++i) {
+    const WindowRecord& r = record(i);
+    if (r.handle == 0 && r.sequence == 0) continue;
+    highWater = i + 1;
+    nextRaised = std::max(nextRaised, r.raised + 1);
+  }
+  writeHeader(highWater, nextRaised);
+}
+
+bool DesktopTable::repairHeader() {
+  if (!isWritable() || hasOurLayout()) return false;
+  writeHeaderOverRecords();
+  logDesktop(shown_ + " had lost its header; it was written again");
   return true;
 }
 
-// A table of another version, left by programs of that version that have
-// all ended (say, from before an update), would keep this desktop closed
-// until the user logs out; when no slot of it is held it is only old
-// records, and it is cleared to be laid out anew. The caller holds the
-// writers' lock.
-bool DesktopTable::clearUnusedOtherVersion() {
-  TableHeader& h = header();
-  if (!isWritable() || std::memcmp(h.magic, kMagic, sizeof kMagic) != 0) return false;
+bool DesktopTable::isAnySlotHeld() const {
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
   lock.l_start = 1;
   lock.l_len = kSlotCount - 1;
-  if (fcntl(fd_, F_OFD_GETLK, &lock) != 0 || lock.l_type != F_UNLCK) return false;
+  return fcntl(fd_, F_OFD_GETLK, &lock) != 0 || lock.l_type != F_UNLCK;
+}
+
+// A table of another version, left by programs of that version that have
+// all ended (say, from before an update), or one whose header some process
+// scribbled on, would keep this desktop closed until the user logs out;
+// when no slot of it is held it is only old records, and it is cleared to
+// be laid out anew. The caller holds the writers' lock.
+bool DesktopTable::clearUnused() {
+  TableHeader& h = header();
+  if (!isWritable() || isAnySlotHeld()) return false;
   // The magic goes first, so that nobody takes the half-cleared table for
   // a laid-out one; texts are only read through their records.
   std::memset(h.magic, 0, sizeof h.magic);
@@ -170,7 +267,10 @@ bool DesktopTable::hasOurLayout() const {
 }
 
 void DesktopTable::unmap() {
-  if (base_ != nullptr) munmap(base_, kTableBytes);
+  if (base_ != nullptr) {
+    unguardMapping(base_);
+    munmap(base_, kTableBytes);
+  }
   base_ = nullptr;
   std::fill(std::begin(ownSlots_), std::end(ownSlots_), false);
   watch_.forgetAll();
@@ -179,21 +279,45 @@ void DesktopTable::unmap() {
 bool DesktopTable::isIntact() const {
   if (base_ == nullptr) return false;
   struct stat info {};
-  if (fstat(fd_, &info) == 0 && static_cast<size_t>(info.st_size) >= kTableBytes) return true;
-  if (!cutShortLogged_) logDesktop(shown_ + " was cut short by another process; its windows are out of reach");
-  cutShortLogged_ = true;
-  return false;
+  if (fstat(fd_, &info) != 0 || static_cast<size_t>(info.st_size) < kTableBytes) {
+    if (!cutShortLogged_) logDesktop(shown_ + " was cut short by another process; its windows are out of reach");
+    cutShortLogged_ = true;
+    return false;
+  }
+  // Pages that were put in place of the file's while it was cut (see
+  // table_guard.h) are given back to the file, which is whole again.
+  const uint64_t faults = guardedFaultCount();
+  if (faults != faultsSeen_) {
+    const int protection = isWritable() ? PROT_READ | PROT_WRITE : PROT_READ;
+    if (mmap(base_, kTableBytes, protection, MAP_SHARED | MAP_FIXED, fd_, 0) == MAP_FAILED) return false;
+    faultsSeen_ = faults;
+  }
+  if (cutShortLogged_) logDesktop(shown_ + " is whole again");
+  cutShortLogged_ = false;
+  patience_ = kYieldsPerLook;
+  return true;
 }
 
-DesktopTable::WriteLock::WriteLock(DesktopTable& table) : table_(table) {
+DesktopTable::WriteLock::WriteLock(DesktopTable& table, int timeoutMs) : table_(table) {
   if (!table.isMapped() || !table.isWritable()) return;
-  if (!lockByte(table.fd_, kWriteLockByte, F_WRLCK, true)) return;
+  if (!lockRangeWithin(table.fd_, kWriteLockByte, 1, timeoutMs)) {
+    if (!table.lockLateLogged_) logDesktop(table.shown_ + " stays locked by another process; changes wait");
+    table.lockLateLogged_ = true;
+    return;
+  }
+  table.lockLateLogged_ = false;
   held_ = table.isIntact();
-  if (!held_) lockByte(table.fd_, kWriteLockByte, F_UNLCK, false);
+  if (!held_) unlockRange(table.fd_, kWriteLockByte, 1);
 }
 
 DesktopTable::WriteLock::~WriteLock() {
-  if (held_) lockByte(table_.fd_, kWriteLockByte, F_UNLCK, false);
+  if (held_) unlockRange(table_.fd_, kWriteLockByte, 1);
+}
+
+bool DesktopTable::takeYield() const {
+  if (patience_ <= 0) return false;
+  --patience_;
+  return true;
 }
 
 bool DesktopTable::isSlotHeld(int slot) const {
@@ -214,14 +338,14 @@ bool DesktopTable::holdsLive(int slot, pid_t pid) const {
 }
 
 bool DesktopTable::holdSlot(int slot) {
-  if (slot < 1 || slot >= kSlotCount || !isWritable() || !lockByte(fd_, slot, F_WRLCK, false)) return false;
+  if (slot < 1 || slot >= kSlotCount || !isWritable() || !lockRangeWithin(fd_, slot, 1, 0)) return false;
   ownSlots_[slot] = true;
   return true;
 }
 
 void DesktopTable::dropSlot(int slot) {
   if (slot < 1 || slot >= kSlotCount || !ownSlots_[slot]) return;
-  lockByte(fd_, slot, F_UNLCK, false);
+  unlockRange(fd_, slot, 1);
   ownSlots_[slot] = false;
 }
 
@@ -260,12 +384,13 @@ bool readWindowRecord(const DesktopTable& table, uint32_t index, bool withText, 
   WindowRecord& live = table.record(index);
   const WindowText& liveText = table.text(index);
   auto sequence = sequenceOf(live);
-  for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
-    const uint32_t before = sequence.load(std::memory_order_acquire);
-    if ((before & 1u) != 0) {
-      if (attempt >= kSpinsBeforeYield) sched_yield();
-      continue;
+  for (int attempt = 0; attempt < kSpinsBeforeYield + kYieldsPerRecord; ++attempt) {
+    if (attempt >= kSpinsBeforeYield) {
+      if (!table.takeYield()) return false;
+      sched_yield();
     }
+    const uint32_t before = sequence.load(std::memory_order_acquire);
+    if ((before & 1u) != 0) continue;
     // The copies may be torn by a writer; the sequence tells afterwards.
     std::memcpy(&snapshot.record, &live, sizeof live);
     const WindowRecord& r = snapshot.record;

@@ -14,7 +14,10 @@
 //
 // Everything read from the table is checked before use: another process of
 // this user may scribble on it, and the worst it may cause is a wrong or
-// missing entry, never a read outside the table.
+// missing entry, never a read outside the table. Its blocks are reserved
+// when it is laid out, so a full file system cannot fail a store into the
+// mapping; a file cut short under the mapping reads as zeros for as long as
+// it stays cut (table_guard.h), never as a fault that ends the program.
 #pragma once
 
 #include <sys/types.h>
@@ -23,7 +26,9 @@
 #include <cstdint>
 #include <string>
 
+#include "desktop/file_lock.h"
 #include "desktop/slot_watch.h"
+#include "desktop/table_guard.h"
 
 namespace layer::desktop {
 
@@ -94,14 +99,24 @@ class DesktopTable {
   int fd() const { return fd_; }
 
   // False when the file was cut short behind this process's back (then
-  // nothing may be read from the mapping); said once in the log. Checked
-  // once per lookup and per change.
+  // the look finds nothing); said once in the log. Checked once per lookup
+  // and per change; a file whole again is mapped afresh here.
   bool isIntact() const;
+  // Whether pages of the mapping were lost to a cut since the last look.
+  static uint64_t faultMark() { return guardedFaultCount(); }
+  static bool hasFaultedSince(uint64_t mark) { return guardedFaultCount() != mark; }
 
-  // The writers' lock, held while the object lives.
+  // Writes the header again when it was lost (the file was cut and grown
+  // again, or scribbled on) while processes still use the table; the
+  // records stay where they are. The caller holds the writers' lock.
+  // True when it had to.
+  bool repairHeader();
+
+  // The writers' lock, held while the object lives; waited for until
+  // `timeoutMs` (file_lock.h) has passed.
   class WriteLock {
    public:
-    explicit WriteLock(DesktopTable& table);
+    explicit WriteLock(DesktopTable& table, int timeoutMs = kLockWaitMs);
     ~WriteLock();
     WriteLock(const WriteLock&) = delete;
     WriteLock& operator=(const WriteLock&) = delete;
@@ -133,14 +148,24 @@ class DesktopTable {
   // The records that may be in use, whatever the header claims.
   uint32_t recordsInUse() const;
 
+  // One of the few yields a look may spend waiting on records being
+  // written; false once they are spent (isIntact starts a look).
+  bool takeYield() const;
+
   // Writing a window record: between the two calls readers see it odd.
   static void beginWrite(WindowRecord& record);
   static void endWrite(WindowRecord& record);
 
  private:
-  bool mapLaidOut();
-  bool layOut();
-  bool clearUnusedOtherVersion();
+  bool mapLaidOut(std::string& error);
+  bool mapFile(std::string& error);
+  bool prepareFile(std::string& error);
+  bool reserveBlocks(std::string& error);
+  bool layOut(std::string& error);
+  void writeHeader(uint32_t highWater, uint64_t nextRaised);
+  void writeHeaderOverRecords();
+  bool clearUnused();
+  bool isAnySlotHeld() const;
   bool hasOurLayout() const;
 
   char* base_ = nullptr;
@@ -150,6 +175,10 @@ class DesktopTable {
   bool ownSlots_[kSlotCount] = {};
   mutable SlotWatch watch_;
   mutable bool cutShortLogged_ = false;
+  bool lockLateLogged_ = false;
+  mutable uint64_t faultsSeen_ = 0;  // guardedFaultCount() when last mapped
+  static constexpr int kYieldsPerLook = 32;
+  mutable int patience_ = kYieldsPerLook;
 };
 
 // A copy of a window record taken without the lock; false when the record

@@ -16,16 +16,20 @@ std::atomic_ref<int32_t> pidOf(SlotRecord& record) { return std::atomic_ref<int3
 }  // namespace
 
 int claimSlot(DesktopTable& table, const DesktopDirectory& desktop, std::string& error) {
-  DesktopTable::WriteLock lock(table);
+  DesktopTable::WriteLock lock(table, kJoinLockWaitMs);
   if (!lock.held()) {
     error = "cannot lock the window table of " + desktop.path();
     return 0;
   }
   TableHeader& header = table.header();
-  const int last = static_cast<int>(header.lastClaimedSlot);
-  const int count = kLastSlot - kFirstSlot + 1;
-  for (int step = 1; step <= count; ++step) {
-    const int slot = kFirstSlot + (last - kFirstSlot + step + count) % count;
+  // Whatever the table says (another process may have written anything
+  // there), the turn goes on from a slot that exists; unsigned, so no value
+  // can overflow the step below.
+  uint32_t last = std::atomic_ref<uint32_t>(header.lastClaimedSlot).load(std::memory_order_relaxed);
+  if (last < kFirstSlot || last > kLastSlot) last = kLastSlot;
+  constexpr uint32_t kCount = kLastSlot - kFirstSlot + 1;
+  for (uint32_t step = 1; step <= kCount; ++step) {
+    const int slot = static_cast<int>(kFirstSlot + (last - kFirstSlot + step) % kCount);
     // Its lock tells whether anybody holds it; the record may be stale.
     if (table.isSlotHeld(slot) || !table.holdSlot(slot)) continue;
     freeWindowRecordsOf(table, slot);
@@ -46,6 +50,13 @@ void releaseSlot(DesktopTable& table, const DesktopDirectory& desktop, int slot)
     writeSlotClaim(table, slot, 0);
   }
   table.dropSlot(slot);
+}
+
+void reassertSlot(DesktopTable& table, int slot) {
+  if (slot < kFirstSlot || slot > kLastSlot || !table.isMapped()) return;
+  auto pid = pidOf(table.slot(slot));
+  if (pid.load(std::memory_order_relaxed) != static_cast<int32_t>(getpid()))
+    pid.store(static_cast<int32_t>(getpid()), std::memory_order_release);
 }
 
 pid_t slotHolder(const DesktopTable& table, int slot) {

@@ -27,6 +27,10 @@ int claimSlot(DesktopTable& table, const DesktopDirectory& desktop, std::string&
 // Frees a slot of this process, with its window records and its endpoint.
 void releaseSlot(DesktopTable& table, const DesktopDirectory& desktop, int slot);
 
+// Writes this process's id into its slot's record again when it is not
+// there (the record was lost to a cut file); the caller holds the lock.
+void reassertSlot(DesktopTable& table, int slot);
+
 // The live process holding a slot; 0 when the slot is free.
 pid_t slotHolder(const DesktopTable& table, int slot);
 

@@ -91,7 +91,10 @@ uint32_t allocateRecord(DesktopTable& table) {
 void takeOutEndedProcesses(DesktopTable& table) {
   const auto ended = table.watch().takeEnded();
   if (ended.empty() || !table.isWritable()) return;
-  DesktopTable::WriteLock lock(table);
+  // Tried once, not waited for: a lookup must not wait on somebody else's
+  // lock. Missed, the records stay until the slot is claimed again or the
+  // table runs full, as they did before lookups took them out.
+  DesktopTable::WriteLock lock(table, 0);
   if (!lock.held()) return;
   for (const auto& [slot, claims] : ended) {
     uint32_t now = 0;
@@ -128,6 +131,7 @@ bool isAbove(const StoredEntry& a, const StoredEntry& b) {
 bool writeWindowEntry(DesktopTable& table, StoredEntry& stored, Stacking stacking) {
   DesktopTable::WriteLock lock(table);
   if (!lock.held()) return false;
+  const uint64_t faults = DesktopTable::faultMark();
   const uint32_t handle = handleValue(stored.entry.handle);
   // The record this window had, if it is still its own.
   if (stored.record != kNoRecord &&
@@ -157,6 +161,11 @@ bool writeWindowEntry(DesktopTable& table, StoredEntry& stored, Stacking stackin
   std::memcpy(text.className, e.className.data(), classLength);
   std::memcpy(text.caption, e.caption.data(), captionLength);
   DesktopTable::endWrite(record);
+  // Written into pages that stand in for a cut file: nobody sees it.
+  if (DesktopTable::hasFaultedSince(faults)) {
+    stored.record = kNoRecord;
+    return false;
+  }
   return true;
 }
 
@@ -170,12 +179,21 @@ bool raiseWindowEntry(DesktopTable& table, StoredEntry& stored) {
   return writeWindowEntry(table, stored, Stacking::Raise);
 }
 
-void removeWindowEntry(DesktopTable& table, StoredEntry& stored) {
+bool removeWindowEntry(DesktopTable& table, StoredEntry& stored) {
   DesktopTable::WriteLock lock(table);
-  if (!lock.held() || stored.record == kNoRecord || stored.record >= table.recordsInUse()) return;
-  WindowRecord& record = table.record(stored.record);
-  if (record.handle == handleValue(stored.entry.handle)) freeRecord(record);
+  if (!lock.held()) return !table.isMapped();
+  if (stored.record != kNoRecord && stored.record < table.recordsInUse()) {
+    WindowRecord& record = table.record(stored.record);
+    if (record.handle == handleValue(stored.entry.handle)) freeRecord(record);
+  }
   stored.record = kNoRecord;
+  return true;
+}
+
+bool isEntryInTable(const DesktopTable& table, const StoredEntry& stored) {
+  if (stored.record == kNoRecord || stored.record >= table.recordsInUse()) return false;
+  return peekHandle(table, stored.record) == handleValue(stored.entry.handle) &&
+         std::atomic_ref<int32_t>(table.record(stored.record).pid).load(std::memory_order_relaxed) == stored.entry.pid;
 }
 
 void freeWindowRecordsOf(DesktopTable& table, int slot) {

@@ -40,7 +40,10 @@ bool writeWindowEntry(DesktopTable& table, StoredEntry& stored, Stacking stackin
 // Puts a window of this process on top; nothing is written when it is on
 // top already.
 bool raiseWindowEntry(DesktopTable& table, StoredEntry& stored);
-void removeWindowEntry(DesktopTable& table, StoredEntry& stored);
+// False when the record could not be freed (the lock stayed taken).
+bool removeWindowEntry(DesktopTable& table, StoredEntry& stored);
+// Whether the record `stored` names still holds its window.
+bool isEntryInTable(const DesktopTable& table, const StoredEntry& stored);
 
 // One live entry; false when there is none for the handle.
 bool readWindowEntry(DesktopTable& table, HWND hwnd, StoredEntry& stored);

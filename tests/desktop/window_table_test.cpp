@@ -428,29 +428,40 @@ TEST_F(TableTest, FullTableTakesBackTheRecordsOfEndedProcesses) {
   EXPECT_EQ(listWindowEntries(table).size(), kWindowRecordCount);
 }
 
-TEST_F(TableTest, LayoutOfAnotherKindIsRefused) {
+// A file that is not a table of this layout (cut short, scribbled on) is
+// refused while a process still holds a slot of it, and laid out anew once
+// none does: until then it is somebody's table, after that only old bytes.
+TEST_F(TableTest, LayoutOfAnotherKindIsRefusedWhileUsedAndLaidOutAnewAfter) {
   struct Case {
     off_t size;
     const char* firstBytes;
-  } cases[] = {{4096, ""}, {0, "not a table at all"}};
+  } cases[] = {{4096, ""}, {0, "not a table at all"}, {0, "dlgdesk\n\xff\xff\xff\xff"}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.size != 0 ? "cut to 4 KiB" : c.firstBytes);
     TempDesktop other;
     DesktopDirectory otherDesk;
     std::string error;
     ASSERT_TRUE(otherDesk.open(other.path(), error)) << error;
     const int fd = otherDesk.desktopTableFd();
+    Holder user(other.path(), [](DesktopTable&, int) { return true; });
+    ASSERT_GT(user.slot(), 0);
     if (c.size != 0) {
       ASSERT_EQ(ftruncate(fd, c.size), 0);
     } else {
-      DesktopTable laidOut;
-      ASSERT_TRUE(laidOut.map(fd, TableAccess::ReadWrite, "table", error)) << error;
       ASSERT_EQ(pwrite(fd, c.firstBytes, std::strlen(c.firstBytes), 0),
                 static_cast<ssize_t>(std::strlen(c.firstBytes)));
     }
     DesktopTable refused;
     EXPECT_FALSE(refused.map(fd, TableAccess::ReadWrite, otherDesk.shownPath(kDesktopTableName), error));
     EXPECT_NE(error.find("desktop.table is not a window table of this version"), std::string::npos) << error;
+    EXPECT_NE(error.find("a running process still uses it"), std::string::npos) << error;
     EXPECT_FALSE(refused.isMapped());
+
+    user.kill();
+    DesktopTable anew;
+    ASSERT_TRUE(anew.map(fd, TableAccess::ReadWrite, otherDesk.shownPath(kDesktopTableName), error)) << error;
+    EXPECT_TRUE(listWindowEntries(anew).empty());
+    EXPECT_GT(claimSlot(anew, otherDesk, error), 0) << error;
   }
 }
 
