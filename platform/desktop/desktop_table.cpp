@@ -301,11 +301,14 @@ bool DesktopTable::isIntact() const {
 DesktopTable::WriteLock::WriteLock(DesktopTable& table, int timeoutMs) : table_(table) {
   if (!table.isMapped() || !table.isWritable()) return;
   if (!lockRangeWithin(table.fd_, kWriteLockByte, 1, timeoutMs)) {
-    if (!table.lockLateLogged_) logDesktop(table.shown_ + " stays locked by another process; changes wait");
-    table.lockLateLogged_ = true;
+    // A try without a wait (timeoutMs 0) is expected to miss now and then.
+    if (timeoutMs > 0 && !table.lockLateLogged_) {
+      logDesktop(table.shown_ + " stays locked by another process; changes wait");
+    }
+    table.lockLateLogged_ = table.lockLateLogged_ || timeoutMs > 0;
     return;
   }
-  table.lockLateLogged_ = false;
+  if (timeoutMs > 0) table.lockLateLogged_ = false;
   held_ = table.isIntact();
   if (!held_) unlockRange(table.fd_, kWriteLockByte, 1);
 }
