@@ -129,8 +129,15 @@ TEST(TableGuardTest, FaultOnAnyOtherMappingStillEndsTheProgram) {
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "ended with status " << WEXITSTATUS(status);
-  EXPECT_EQ(WTERMSIG(status), SIGBUS);
+  // Ended by the signal, or (in a sanitizer build) by the sanitizer's
+  // report of it; never by reading on.
+  if (WIFSIGNALED(status)) {
+    EXPECT_EQ(WTERMSIG(status), SIGBUS);
+  } else {
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_TRUE(WEXITSTATUS(status) < 2 || WEXITSTATUS(status) > 6)
+        << "the read went on (or the setup failed): status " << WEXITSTATUS(status);
+  }
 }
 
 // The locks are held through descriptors of this process's own: each is
