@@ -46,8 +46,9 @@ HBRUSH sysColorBrush(int index);
 // for an unknown handle).
 HBITMAP createBitmap(Surface surface);
 // A bitmap of a packed DIB of that size (checked by the caller), decoded on
-// first use; the bits must outlive the bitmap, as a resource's do.
-HBITMAP createBitmapFromDib(const unsigned char* dib, size_t size, Size pictureSize);
+// first use and then smoothly scaled to shownSize when that is another
+// size; the bits must outlive the bitmap, as a resource's do.
+HBITMAP createBitmapFromDib(const unsigned char* dib, size_t size, Size pictureSize, Size shownSize = {});
 Surface* surfaceOfBitmap(HBITMAP bitmap);
 // Whether a bitmap's pixels have been decoded yet (tests).
 bool bitmapDecoded(HBITMAP bitmap);

@@ -114,17 +114,6 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
   return TRUE;
 }
 
-HBITMAP WINAPI LoadBitmapA(HINSTANCE, LPCSTR lpBitmapName) {
-  // Resources are the program's own; the instance handle names no other module here.
-  const ResourceEntry* entry = findResource(lpBitmapName, MAKEINTRESOURCEA(kResourceTypeBitmap));
-  if (!entry) return nullptr;
-  // Checked now, so a damaged picture fails here as it would in Win32, but
-  // decoded only when first selected or read.
-  Size size;
-  if (!checkDib(entry->data, entry->size, size.cx, size.cy)) return nullptr;
-  return createBitmapFromDib(entry->data, entry->size, size);
-}
-
 HBRUSH WINAPI CreateSolidBrush(COLORREF color) { return toHandle<HBRUSH>(newSolidBrush(colorFromColorref(color))); }
 
 COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {

@@ -5,6 +5,7 @@
 // fails like it does in Win32 instead of crashing the program.
 
 #include "gdi/gdi_objects.h"
+#include "gdi/scale.h"
 
 #include "kernel/resources.h"
 
@@ -133,19 +134,26 @@ Surface& BitmapObject::pixels() {
         const uint32_t* in = image.pixels.data() + static_cast<size_t>(y) * image.width;
         for (int x = 0; x < image.width; ++x) row[x] = in[x] & 0x00FFFFFF;  // drop alpha
       }
+      if (shownSize.cx > 0 && shownSize.cy > 0 && shownSize != dibPictureSize) {
+        surface = scaledSmoothly(surface, shownSize);
+      }
     }
     dib = nullptr;
   }
   return surface;
 }
 
-Size BitmapObject::size() const { return dib ? dibPictureSize : Size{surface.width(), surface.height()}; }
+Size BitmapObject::size() const {
+  if (!dib) return Size{surface.width(), surface.height()};
+  return shownSize.cx > 0 && shownSize.cy > 0 ? shownSize : dibPictureSize;
+}
 
-HBITMAP createBitmapFromDib(const unsigned char* dib, size_t size, Size pictureSize) {
+HBITMAP createBitmapFromDib(const unsigned char* dib, size_t size, Size pictureSize, Size shownSize) {
   auto b = std::make_unique<BitmapObject>();
   b->dib = dib;
   b->dibSize = size;
   b->dibPictureSize = pictureSize;
+  b->shownSize = shownSize;
   return toHandle<HBITMAP>(addObject(std::move(b)));
 }
 

@@ -31,6 +31,7 @@ struct BitmapObject : GdiObject {
   const unsigned char* dib = nullptr;  // a packed DIB still to decode into surface
   size_t dibSize = 0;
   Size dibPictureSize;
+  Size shownSize;                               // the size the picture is shown at; empty: its own
   DeviceContextObject* selectedInto = nullptr;  // a bitmap lives in one DC at a time
 };
 

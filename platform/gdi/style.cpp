@@ -7,29 +7,29 @@
 #include "gdi/style.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 namespace layer {
 
 namespace {
 
-// Check boxes and radio buttons are drawn from 13-pixel-unit patterns, scaled
-// by whole pixels when the box is bigger (high DPI).
-constexpr int kPatternUnit = style::checkBoxSize;
-constexpr int kCheckMarkOffset = 3;
-// The tick: rows of a 7 x 7 mark, 'X' inked.
-constexpr std::string_view kCheckMark[] = {
-    "......X", ".....XX", "X...XXX", "XX.XXX.", "XXXXX..", ".XXX...", "..X....",
-};
-// The round well: O outer ring, I inner ring, W inside, '.' left alone.
-constexpr std::string_view kRadioWell[] = {
-    "....OOOO....", "..OOIIIIOO..", ".OIIWWWWIIO.", ".OIWWWWWWIO.", "OIWWWWWWWWIO", "OIWWWWWWWWIO",
-    "OIWWWWWWWWIO", "OIWWWWWWWWIO", ".OIWWWWWWIO.", ".OIIWWWWIIO.", "..OOIIIIOO..", "....OOOO....",
-};
-// Pixels with x + y up to this lie in the well's shadowed (top-left) half.
-constexpr int kRadioDiagonal = 10;
-constexpr std::string_view kRadioDot[] = {".XX.", "XXXX", "XXXX", ".XX."};
-constexpr int kRadioDotOffset = 4;
+// Check boxes and radio buttons are drawn for the size they are given (13
+// pixels at 96 DPI, more at higher DPIs), never by repeating pixels: the
+// classic shapes are described in the units of the 13-pixel box and each
+// pixel of the bigger box is worked out from them, so every size is crisp.
+constexpr int kClassicBox = style::checkBoxSize;
+// The tick stands 3 units inside the box, in a square of 7 units: each of
+// its columns is inked for 3 units down from a top edge that falls from 2 to
+// 4 units over the first 2.5 units and then rises to 0 at the right.
+constexpr double kTickInset = 3;
+constexpr double kTickSquare = 7;
+constexpr double kTickStroke = 3;
+constexpr double kTickLowestTop = 4;
+constexpr double kTickCorner = 2.5;
+// The round well takes 12 of the 13 units; the dot's radius is a sixth of it.
+constexpr double kRadioWellUnits = 12;
+constexpr double kRadioDotFraction = 1.0 / 6;
 
 struct RingColors {
   Color topLeft;
@@ -56,12 +56,11 @@ constexpr RingColors kRaisedInner{colors::buttonLight, colors::buttonShadow};
 constexpr RingColors kSunkenOuter{colors::buttonShadow, colors::buttonHighlight};
 constexpr RingColors kSunkenInner{colors::buttonDarkShadow, colors::buttonLight};
 
-int patternScale(Rect box) { return std::max(1, std::min(box.width(), box.height()) / kPatternUnit); }
+// `units` of the 13-pixel box at a box of `size` pixels, rounded to a pixel.
+int unitsAt(double units, int size) { return static_cast<int>(std::floor(units * size / kClassicBox + 0.5)); }
 
-void fillCell(Canvas& canvas, Point origin, int col, int row, int scale, Color color) {
-  const int x = origin.x + col * scale, y = origin.y + row * scale;
-  canvas.fillRect({x, y, x + scale, y + scale}, color);
-}
+// How wide each of a well's two rings is: one pixel up to about 19 pixels, then two.
+int ringWidth(int size) { return std::max(1, unitsAt(1, size)); }
 
 // The checked push-like button's inside: the classic half-tone of face and white.
 void fillDither(Canvas& canvas, Rect r) {
@@ -117,45 +116,59 @@ Rect drawButtonFace(Canvas& canvas, Rect r, ButtonLook look) {
 }
 
 void drawCheckBox(Canvas& canvas, Rect box, ButtonLook look) {
-  const int scale = patternScale(box);
-  const Rect well = Rect::fromPointSize(box.topLeft(), {kPatternUnit * scale, kPatternUnit * scale});
+  const int size = std::min(box.width(), box.height());
+  const Rect well = Rect::fromPointSize(box.topLeft(), {size, size});
   const bool dimmed = hasLook(look, ButtonLook::Pressed) || hasLook(look, ButtonLook::Disabled);
-  for (int ring = 0; ring < scale; ++ring) {
-    drawRing(canvas, well.inflated(-ring, -ring), kSunkenOuter);
-    drawRing(canvas, well.inflated(-scale - ring, -scale - ring), kSunkenInner);
+  const int ring = ringWidth(size);
+  for (int i = 0; i < ring; ++i) {
+    drawRing(canvas, well.inflated(-i, -i), kSunkenOuter);
+    drawRing(canvas, well.inflated(-ring - i, -ring - i), kSunkenInner);
   }
-  canvas.fillRect(well.inflated(-2 * scale, -2 * scale), dimmed ? colors::buttonFace : colors::window);
+  canvas.fillRect(well.inflated(-2 * ring, -2 * ring), dimmed ? colors::buttonFace : colors::window);
   if (!hasLook(look, ButtonLook::Checked)) return;
   const Color ink = hasLook(look, ButtonLook::Disabled) ? colors::grayText : colors::windowText;
-  const Point origin{well.left + kCheckMarkOffset * scale, well.top + kCheckMarkOffset * scale};
-  for (int row = 0; row < static_cast<int>(std::size(kCheckMark)); ++row)
-    for (int col = 0; col < static_cast<int>(kCheckMark[row].size()); ++col)
-      if (kCheckMark[row][col] == 'X') fillCell(canvas, origin, col, row, scale, ink);
+  const int inset = unitsAt(kTickInset, size);
+  const int square = size - 2 * inset;
+  if (square <= 0) return;
+  const double unitsPerPixel = kTickSquare / square;
+  for (int x = 0; x < square; ++x) {
+    const double u = (x + 0.5) * unitsPerPixel;
+    const double top = u <= kTickCorner ? kTickLowestTop - kTickCorner + u : kTickLowestTop + kTickCorner - u;
+    const int from = static_cast<int>(std::floor(top / unitsPerPixel + 0.5));
+    const int to = std::min(square, static_cast<int>(std::floor((top + kTickStroke) / unitsPerPixel + 0.5)));
+    const int left = well.left + inset + x, top0 = well.top + inset;
+    canvas.fillRect({left, top0 + from, left + 1, top0 + to}, ink);
+  }
 }
 
 void drawRadioButton(Canvas& canvas, Rect box, ButtonLook look) {
-  const int scale = patternScale(box);
+  const int size = std::min(box.width(), box.height());
+  const int diameter = unitsAt(kRadioWellUnits, size);
   const bool dimmed = hasLook(look, ButtonLook::Pressed) || hasLook(look, ButtonLook::Disabled);
-  const Point origin = box.topLeft();
-  for (int row = 0; row < static_cast<int>(std::size(kRadioWell)); ++row) {
-    for (int col = 0; col < static_cast<int>(kRadioWell[row].size()); ++col) {
-      const bool shadowed = row + col <= kRadioDiagonal;
-      Color color;
-      switch (kRadioWell[row][col]) {
-        case 'O': color = shadowed ? kSunkenOuter.topLeft : kSunkenOuter.bottomRight; break;
-        case 'I': color = shadowed ? kSunkenInner.topLeft : kSunkenInner.bottomRight; break;
-        case 'W': color = dimmed ? colors::buttonFace : colors::window; break;
-        default: continue;
+  const Color inside = dimmed ? colors::buttonFace : colors::window;
+  const Color ink = hasLook(look, ButtonLook::Disabled) ? colors::grayText : colors::windowText;
+  const bool checked = hasLook(look, ButtonLook::Checked);
+  const double radius = diameter / 2.0;
+  const double ring = std::max(1, static_cast<int>(std::floor(diameter / kRadioWellUnits + 0.5)));
+  const double dot = diameter * kRadioDotFraction;
+  // Each pixel by the distance of its centre from the well's: outer ring,
+  // inner ring, inside, dot. The top-left half wears the shadow colours.
+  for (int y = 0; y < diameter; ++y) {
+    for (int x = 0; x < diameter; ++x) {
+      const double distance = std::hypot(x + 0.5 - radius, y + 0.5 - radius);
+      if (distance > radius) continue;
+      const bool shadowed = x + y <= diameter - 2;
+      Color color = inside;
+      if (distance > radius - ring) {
+        color = shadowed ? kSunkenOuter.topLeft : kSunkenOuter.bottomRight;
+      } else if (distance > radius - 2 * ring) {
+        color = shadowed ? kSunkenInner.topLeft : kSunkenInner.bottomRight;
+      } else if (checked && distance <= dot) {
+        color = ink;
       }
-      fillCell(canvas, origin, col, row, scale, color);
+      canvas.setPixel({box.left + x, box.top + y}, color);
     }
   }
-  if (!hasLook(look, ButtonLook::Checked)) return;
-  const Color ink = hasLook(look, ButtonLook::Disabled) ? colors::grayText : colors::windowText;
-  const Point dotOrigin{origin.x + kRadioDotOffset * scale, origin.y + kRadioDotOffset * scale};
-  for (int row = 0; row < static_cast<int>(std::size(kRadioDot)); ++row)
-    for (int col = 0; col < static_cast<int>(kRadioDot[row].size()); ++col)
-      if (kRadioDot[row][col] == 'X') fillCell(canvas, dotOrigin, col, row, scale, ink);
 }
 
 }  // namespace layer

@@ -49,8 +49,8 @@ constexpr int menuBarItemPadding = 6;   // left and right of a bar item's text
 // offset by 1,1 when pressed.
 Rect drawButtonFace(Canvas& canvas, Rect r, ButtonLook look);
 
-// A check box well (13 x 13 normally): sunken, white (face when pressed or
-// disabled), tick when Checked (grey when Disabled).
+// A check box well (13 x 13 at 96 DPI, drawn for any size): sunken, white
+// (face when pressed or disabled), tick when Checked (grey when Disabled).
 void drawCheckBox(Canvas& canvas, Rect box, ButtonLook look);
 // A radio button: the round sunken well and, when Checked, the dot.
 void drawRadioButton(Canvas& canvas, Rect box, ButtonLook look);

@@ -145,10 +145,11 @@ void paintCheckOrRadio(Canvas& canvas, Rect client, HWND hwnd, const Button& but
   const DWORD style = window->style;
   const ButtonLook look = lookOf(hwnd, button);
   canvas.fillRect(client, colors::buttonFace);
-  // The glyph grows by whole pixels with the DPI, as the style painter draws it.
-  const int scale = std::max(1, currentDpi() / kReferenceDpi);
-  const int glyphSize = style::checkBoxSize * scale;
-  const int gap = kGlyphTextGap * scale;
+  // The glyph and its gap grow with the DPI; the style painter draws the
+  // glyph for whatever size it gets.
+  const int dpi = currentDpi();
+  const int glyphSize = MulDiv(style::checkBoxSize, dpi, kReferenceDpi);
+  const int gap = MulDiv(kGlyphTextGap, dpi, kReferenceDpi);
   const bool glyphRight = style & BS_LEFTTEXT;
   const int glyphLeft = glyphRight ? client.right - glyphSize : client.left;
   const Rect glyph =

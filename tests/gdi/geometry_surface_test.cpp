@@ -1,3 +1,4 @@
+#include "gdi/scale.h"
 #include "gdi/color.h"
 #include "gdi/geometry.h"
 #include "gdi/surface.h"
@@ -47,4 +48,39 @@ TEST(Surface, OverlappingCopyWithinOneSurface) {
   for (int y = 0; y < 5; ++y) s.setPixel(0, y, static_cast<Color>(y + 1));
   s.copyFrom(s, {0, 0, 1, 4}, {0, 1});  // scroll down by one
   for (int y = 1; y < 5; ++y) EXPECT_EQ(s.pixel(0, y), static_cast<Color>(y)) << y;
+}
+
+// Pictures are scaled smoothly: growing keeps the corners and mixes the
+// colours between them; shrinking blends the pixels each new one covers;
+// the same size is a copy.
+TEST(ScaledSmoothlyTest, GrowsBilinearlyShrinksByAveragingAndCopiesAtTheSameSize) {
+  layer::Surface source(2, 2);
+  source.setPixel(0, 0, 0xFF0000);
+  source.setPixel(1, 0, 0xFFFFFF);
+  source.setPixel(0, 1, 0x0000FF);
+  source.setPixel(1, 1, 0x00FF00);
+  const layer::Surface grown = layer::scaledSmoothly(source, {4, 4});
+  ASSERT_EQ(grown.width(), 4);
+  ASSERT_EQ(grown.height(), 4);
+  EXPECT_EQ(grown.pixel(0, 0), 0xFF0000u);
+  EXPECT_EQ(grown.pixel(3, 0), 0xFFFFFFu);
+  EXPECT_EQ(grown.pixel(0, 3), 0x0000FFu);
+  EXPECT_EQ(grown.pixel(3, 3), 0x00FF00u);
+  // A quarter of the way from red to white: red stays full, the others rise to a quarter.
+  EXPECT_EQ(grown.pixel(1, 0), 0xFF4040u);
+  EXPECT_EQ(grown.pixel(2, 0), 0xFFBFBFu);
+
+  layer::Surface stripes(4, 1);
+  for (int x = 0; x < 4; ++x) stripes.setPixel(x, 0, x % 2 ? 0xFFFFFF : 0x000000);
+  const layer::Surface shrunk = layer::scaledSmoothly(stripes, {2, 1});
+  ASSERT_EQ(shrunk.width(), 2);
+  for (int x = 0; x < 2; ++x) {
+    const uint32_t grey = shrunk.pixel(x, 0) & 0xFF;
+    EXPECT_NEAR(static_cast<int>(grey), 0x80, 0x20) << x;
+  }
+
+  const layer::Surface copy = layer::scaledSmoothly(source, {2, 2});
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) EXPECT_EQ(copy.pixel(x, y), source.pixel(x, y));
+  EXPECT_TRUE(layer::scaledSmoothly(source, {0, 3}).isEmpty());
 }

@@ -91,12 +91,64 @@ TEST_F(StyleTest, CheckBoxWell) {
   EXPECT_EQ(at(3, 5), colors::grayText);
 }
 
-TEST_F(StyleTest, CheckBoxScalesByWholePixels) {
-  drawCheckBox(canvas, {0, 0, 26, 26}, ButtonLook::Checked);
-  EXPECT_EQ(at(1, 1), colors::buttonShadow);  // two-pixel rings
-  EXPECT_EQ(at(2, 2), colors::buttonDarkShadow);
-  EXPECT_EQ(at(6, 10), colors::black);
-  EXPECT_EQ(at(7, 11), colors::black);
+// At the sizes higher DPIs ask for (13 pixels at 96, 16 at 120, 20 at 144,
+// 26 at 192) the well takes the whole box with rings of one or two pixels,
+// and the tick is drawn for the size: its columns step by single pixels,
+// never in the pairs that repeating the 13-pixel drawing would make (only
+// the two columns at the bottom of the V may share a top).
+TEST(GlyphSizeTest, CheckBoxIsDrawnForItsSize) {
+  struct Case {
+    int size, ring;
+  };
+  for (const Case c : {Case{13, 1}, Case{16, 1}, Case{20, 2}, Case{26, 2}}) {
+    SCOPED_TRACE(c.size);
+    Surface surface(40, 40, kGround);
+    Canvas canvas(surface);
+    drawCheckBox(canvas, {0, 0, c.size, c.size}, ButtonLook::Checked);
+    const int last = c.size - 1;
+    EXPECT_EQ(surface.pixel(c.ring - 1, c.ring - 1), colors::buttonShadow);
+    EXPECT_EQ(surface.pixel(c.ring, c.ring), colors::buttonDarkShadow);
+    EXPECT_EQ(surface.pixel(last, last), colors::buttonHighlight);
+    EXPECT_EQ(surface.pixel(last - c.ring, last - c.ring), colors::buttonLight);
+    EXPECT_EQ(surface.pixel(c.size, c.size), kGround);
+    EXPECT_EQ(surface.pixel(2 * c.ring, 2 * c.ring), colors::window);
+    // The top of the tick in each column inside the well.
+    std::vector<int> tops;
+    for (int x = 2 * c.ring; x < c.size - 2 * c.ring; ++x) {
+      int y = 2 * c.ring;
+      while (y < c.size && surface.pixel(x, y) != colors::black) ++y;
+      if (y < c.size - 2 * c.ring) tops.push_back(y);
+    }
+    ASSERT_GE(tops.size(), 5u);
+    int repeats = 0;
+    for (size_t k = 1; k < tops.size(); ++k) {
+      EXPECT_LE(std::abs(tops[k] - tops[k - 1]), 1) << "column " << k;
+      repeats += tops[k] == tops[k - 1];
+    }
+    EXPECT_LE(repeats, 1);
+  }
+}
+
+TEST(GlyphSizeTest, RadioWellIsRoundAtEverySize) {
+  struct Case {
+    int box, diameter;
+  };
+  for (const Case c : {Case{13, 12}, Case{16, 15}, Case{20, 18}, Case{26, 24}}) {
+    SCOPED_TRACE(c.box);
+    Surface surface(40, 40, kGround);
+    Canvas canvas(surface);
+    drawRadioButton(canvas, {0, 0, c.box, c.box}, ButtonLook::Checked);
+    const int mid = c.diameter / 2;
+    EXPECT_EQ(surface.pixel(0, 0), kGround);  // round: the corners stay as they were
+    EXPECT_EQ(surface.pixel(c.diameter - 1, c.diameter - 1), kGround);
+    EXPECT_EQ(surface.pixel(mid, 0), colors::buttonShadow);  // the top of the outer ring
+    EXPECT_EQ(surface.pixel(mid, c.diameter - 1), colors::buttonHighlight);
+    EXPECT_EQ(surface.pixel(mid, c.diameter), kGround);
+    EXPECT_EQ(surface.pixel(mid, mid), colors::black);  // the dot
+    // The dot is round too: its own corners are cut.
+    const int dotRadius = c.diameter / 6;
+    EXPECT_NE(surface.pixel(mid - dotRadius, mid - dotRadius), colors::black);
+  }
 }
 
 TEST_F(StyleTest, RadioWellAndDot) {

@@ -14,6 +14,10 @@
 int main(int argc, char** argv) {
   // A test that needs a cache of its own sets XDG_CACHE_HOME itself.
   setenv("XDG_CACHE_HOME", DLG_TEST_CACHE_HOME, 1);
+  // Windows a test makes in its own process go to the headless display,
+  // unless the test asks for another; no test opens a window on the
+  // developer's screen, and none fails for want of a display.
+  setenv("DLG_DISPLAY", "headless", 0);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
