@@ -31,16 +31,36 @@ function(dlg_add_resources target rcfile)
   target_sources(${target} PRIVATE ${script})
 endfunction()
 
+# dlg_add_version_resource(<target> <description>): the version resource
+# that a file's properties show on Windows: the description, the project's
+# version, and the file's own name and type (a program or a DLL).
+function(dlg_add_version_resource target description)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY")
+    set(DLG_FILE_TYPE VFT_DLL)
+    set(suffix .dll)
+  else()
+    set(DLG_FILE_TYPE VFT_APP)
+    set(suffix .exe)
+  endif()
+  get_target_property(output_name ${target} OUTPUT_NAME)
+  if(NOT output_name)
+    set(output_name ${target})
+  endif()
+  string(REPLACE "\"" "\"\"" description "${description}")
+  set(DLG_PROGRAM_NAME ${output_name})
+  set(DLG_FILE_NAME ${output_name}${suffix})
+  set(DLG_PROGRAM_DESCRIPTION "${description}")
+  set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/windows-version.rc.in ${generated} @ONLY)
+  target_sources(${target} PRIVATE ${generated})
+endfunction()
+
 # dlg_describe_program(<target> <summary>): on Linux the text the program's
 # --help prints. A Windows program takes no arguments; the same words go
 # into its version resource, which the file's properties show: the summary
 # up to its first colon as the description, and the project's version.
 function(dlg_describe_program target summary)
   string(REGEX REPLACE ":.*" "" description "${summary}")
-  string(REPLACE "\"" "\"\"" description "${description}")
-  set(DLG_PROGRAM_NAME ${target})
-  set(DLG_PROGRAM_DESCRIPTION "${description}")
-  set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/windows-version.rc.in ${generated} @ONLY)
-  target_sources(${target} PRIVATE ${generated})
+  dlg_add_version_resource(${target} "${description}")
 endfunction()

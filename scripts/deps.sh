@@ -27,6 +27,7 @@ test_packages=(
   openbox wmctrl xclip x11-apps x11-xserver-utils
   file lintian desktop-file-utils appstream
   sway weston grim wtype wl-clipboard wayland-utils
+  debhelper dpkg-dev fakeroot
 )
 windows_packages=(
   g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 wine64 zip

@@ -1,46 +1,40 @@
 #!/usr/bin/env bash
-# Builds the Debian package the way Debian builds its own: Debian's default
-# compiler and linker flags (dpkg-buildflags, every hardening feature on),
-# installed under /usr, without tests or benchmarks. CPack strips the
-# binaries in the package and puts their debug information into a separate
-# -dbgsym package beside it. Prints the path of the package.
+# Builds the Debian source and binary packages from debian/ with
+# dpkg-buildpackage, as Debian builds its own: debhelper with its CMake build
+# system, Debian's default flags with every hardening feature, the debug
+# information in a -dbgsym package, and the tests that a build chroot can run
+# (DEB_BUILD_OPTIONS=nocheck leaves them out). The build runs in a clean copy
+# of the sources under BUILD_DIR, so nothing of a build tree or an editor gets
+# into the source package and the results stay out of the checkout's parent.
+# Prints the path of the package.
 # Usage: scripts/package.sh [BUILD_DIR [CMAKE_OPTION...]]   (default: build-package)
-# DLG_JOBS sets how many compilers run at once (default: one per core).
+# DLG_JOBS sets how many compilers and tests run at once (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 dir=${1:-build-package}
 shift || true
+mkdir -p "$dir"
+dir=$(realpath "$dir")
 
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-eval "$(dpkg-buildflags --export=sh)"
-# CMake reads no CPPFLAGS of its own, so the preprocessor's flags go with
-# the compilers'.
-export CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS"
+name=$(dpkg-parsechangelog -S Source)
+version=$(dpkg-parsechangelog -S Version)
+tree="$dir/$name-$version"
+rm -rf "$dir"/"$name"[-_]*
+mkdir -p "$tree"
 
-rm -f "$dir"/*.deb "$dir"/*.ddeb
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr -DDLG_INSTALL_STRIP=OFF \
-  -DDLG_BUILD_TESTS=OFF -DDLG_BUILD_BENCH=OFF "$@" >/dev/null
-cmake --build "$dir" -j "${DLG_JOBS:-$(nproc)}"
-(cd "$dir" && cpack -G DEB >cpack.log 2>&1) || { cat "$dir/cpack.log" >&2; exit 1; }
+# The sources as the checkout has them, edits included: what git tracks and
+# what it would track, or, outside git, everything but the build trees.
+if git rev-parse --show-toplevel >/dev/null 2>&1; then
+  git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+    tar --null -T - -cf - | tar -xf - -C "$tree"
+else
+  tar --exclude='./build*' --exclude=./out -cf - . | tar -xf - -C "$tree"
+fi
 
-# CPack's debug-symbol package lists its files by their paths in CPack's
-# staging directory and has no documentation directory. Mend both, as the
-# package would be if Debian had built it: md5sums relative to the root,
-# plain (not executable) debug files, and its doc directory a link to the
-# main package's, which it depends on.
-mend_debug_package() {
-  local ddeb=$1 root
-  root=$(mktemp -d)
-  dpkg-deb -R "$ddeb" "$root"
-  find "$root/usr/lib/debug" -type f -exec chmod 0644 {} +
-  mkdir -p "$root/usr/share/doc"
-  ln -s dlgtools "$root/usr/share/doc/dlgtools-dbgsym"
-  (cd "$root" && find usr -type f -printf '%P\n' | sort | sed 's|^|usr/|' | xargs md5sum >DEBIAN/md5sums)
-  dpkg-deb --root-owner-group -Zxz -b "$root" "$ddeb" >/dev/null
-  rm -rf "$root"
-}
-for ddeb in "$dir"/*.ddeb; do
-  [ -e "$ddeb" ] && mend_debug_package "$ddeb"
-done
-ls "$(realpath "$dir")"/dlgtools_*.deb
+jobs=${DLG_JOBS:-$(nproc)}
+export DLG_CMAKE_FLAGS="$*"
+(cd "$tree" && dpkg-buildpackage -us -uc -j"$jobs") >"$dir/build.log" 2>&1 ||
+  { tail -60 "$dir/build.log" >&2; echo "package: dpkg-buildpackage failed (the whole log: $dir/build.log)" >&2; exit 1; }
+ls "$dir/${name}_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb"

@@ -1,6 +1,6 @@
-// A small PNG writer for the Windows client's screenshots, which has no
-// image library to lean on: 8-bit RGB, no filtering, and the image data in
-// stored (uncompressed) deflate blocks, which every PNG reader takes.
+// A small PNG writer for the Windows client's screenshots: 8-bit RGB, no
+// filtering, the image data compressed by zlib, which is linked in
+// statically so that dlgctl.exe still needs no DLL beyond Windows' own.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 namespace dlgclient {
 
 // The PNG file of an image given as rows of red, green and blue bytes, top
-// row first.
+// row first; empty when zlib cannot compress it.
 std::vector<uint8_t> encodeRgbPng(int width, int height, const std::vector<uint8_t>& rgb);
 
 // Writes that file; false when the size does not match the pixels or the

@@ -1,5 +1,5 @@
 // The Windows client's PNG writer, read back with libpng: every pixel comes
-// back as written, also when the image data spans several stored blocks.
+// back as written, and a picture such as a dialog's comes out compressed.
 #include "png_writer.h"
 
 #include <png.h>
@@ -53,10 +53,24 @@ TEST_P(PngWriterTest, LibpngReadsBackEveryPixel) {
   EXPECT_EQ(pixels, rgb);
 }
 
-// One pixel; a few rows; rows that straddle the 65535-byte limit of one
-// stored block; a window-sized picture spanning many blocks.
+// One pixel; a few rows; rows around 64 KiB, where deflate's blocks end; a
+// window-sized picture.
 INSTANTIATE_TEST_SUITE_P(Sizes, PngWriterTest,
                          ::testing::Values(Size{1, 1}, Size{3, 2}, Size{21845, 1}, Size{21846, 1}, Size{380, 440}));
+
+// A dialog is mostly its face colour with a few dark lines: its file must be
+// a small part of its pixels, as an image editor would write it, not the
+// pixels stored as they are.
+TEST(PngWriterSizeTest, AFlatPictureComesOutCompressed) {
+  const Size size{380, 440};
+  std::vector<uint8_t> rgb(static_cast<size_t>(size.width) * size.height * 3, 0xD4);
+  for (int y = 0; y < size.height; y += 23)
+    for (int x = 0; x < size.width; ++x) rgb[(static_cast<size_t>(y) * size.width + x) * 3] = 0x40;
+  const std::vector<uint8_t> file = dlgclient::encodeRgbPng(size.width, size.height, rgb);
+  EXPECT_LT(file.size(), rgb.size() / 50) << "the image data is not compressed";
+  Size decoded{0, 0};
+  EXPECT_EQ(decode(file, decoded), rgb);
+}
 
 TEST(PngWriterFileTest, WritesTheFileAndRefusesPixelsOfTheWrongSize) {
   const std::string path =
