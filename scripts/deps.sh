@@ -5,7 +5,8 @@
 # Usage: scripts/deps.sh [GROUP...] [PACKAGE...]
 #   run      what building the programs and running them needs
 #   test     run, and what the tests and benchmarks need
-#   windows  the MinGW-w64 cross compilers and Wine, for the Windows build
+#   windows  the MinGW-w64 cross compilers, Wine (64- and 32-bit) and wixl, for
+#            the Windows build and its installers
 # Other words are package names, installed as well (scripts/fuzz.sh passes
 # its own list). With no group named, every group is installed, as before
 # there were groups.
@@ -25,12 +26,15 @@ test_packages=(
   clang clang-format
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   openbox wmctrl xclip x11-apps x11-xserver-utils
-  file lintian desktop-file-utils appstream
+  file lintian desktop-file-utils appstream zlib1g-dev
   sway weston grim wtype wl-clipboard wayland-utils
   debhelper dpkg-dev fakeroot
 )
+# The 32-bit Wine is an i386 package: the architecture is added when it is
+# missing (below). wixl makes the installers; unzip reads the zips back.
 windows_packages=(
-  g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 wine64 zip
+  g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 wine64 zip unzip
+  libz-mingw-w64-dev wixl wine32:i386
 )
 
 # How long an apt call waits for another apt or dpkg to let go of its lock.
@@ -63,6 +67,16 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "deps: installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
+# Packages of another architecture (the 32-bit Wine) need that architecture
+# added once; the update below then reads its package lists too.
+for p in "${missing[@]}"; do
+  case $p in
+    *:*)
+      arch=${p##*:}
+      dpkg --print-foreign-architectures | grep -qx "$arch" || $sudo dpkg --add-architecture "$arch"
+      ;;
+  esac
+done
 # Another apt (an update in the background, a second engineer's script) may
 # hold the lock: wait for it instead of failing at once.
 apt_wait=(-o "DPkg::Lock::Timeout=$lock_wait_seconds")

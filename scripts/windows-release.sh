@@ -1,43 +1,18 @@
 #!/usr/bin/env bash
 # Makes the Windows release: builds the 64-bit and the 32-bit programs from
 # clean build directories with the MinGW-w64 toolchain files and packs each
-# build into one zip under out/: the two programs, dlgctl.exe, kelvane.dll
-# and a short text saying where each goes.
+# build (dist/windows/pack.sh) into an installer and a zip under out/:
+# dlgtools-windows-x86_64.msi and .zip, dlgtools-windows-i686.msi and .zip.
 #
 # usage: scripts/windows-release.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh windows
 
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
-files="tarvok.exe pellix.exe dlgctl.exe kelvane.dll"
+version=$(sed -n 's/^project(dlgtools VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 mkdir -p out
-
-# Where each file goes, in the Windows line ends Notepad expects.
-write_readme() {
-  local target=$1 bits=$2
-  sed 's/$/\r/' >"$target" <<EOF
-Tarvok and Pellix for Windows, $bits-bit build
-
-What goes where:
-
-  tarvok.exe   The register calculator. Any folder, for example
-               C:\\Program Files\\Tarvok\\.
-  pellix.exe   The bit viewer. The same folder as tarvok.exe: the
-               calculator's Tools menu starts it from there.
-  kelvane.dll  The operations library: it must be C:\\Windows\\kelvane.dll,
-               the fixed path the calculator loads it from (copying it there
-               needs an administrator). Without it every operation button
-               answers "Operazione non disponibile". Take the kelvane.dll of
-               the same build as tarvok.exe: a $bits-bit calculator loads
-               only a $bits-bit library.
-  dlgctl.exe   The automation client, for scripts and tests: any folder.
-               Run "dlgctl --help" in a command prompt.
-
-The programs need nothing else: their runtime is built in.
-EOF
-}
 
 for arch in x86_64 i686; do
   case $arch in
@@ -50,15 +25,5 @@ for arch in x86_64 i686; do
     -DDLG_WERROR=ON >/dev/null
   cmake --build "$build" -j "$jobs"
 
-  stage="$build/stage"
-  mkdir -p "$stage"
-  for file in $files; do
-    cp "$build/bin/$file" "$stage/"
-    "$arch-w64-mingw32-strip" "$stage/$file"
-  done
-  write_readme "$stage/README.txt" "$bits"
-  zip_file="$PWD/out/dlgtools-windows-$arch.zip"
-  rm -f "$zip_file"
-  (cd "$stage" && zip -q -X "$zip_file" $files README.txt)
-  echo "windows-release: $zip_file"
+  bash dist/windows/pack.sh "$build/bin" "$arch" "$version" out | sed 's/^/windows-release: /'
 done

@@ -5,7 +5,9 @@
 cmake_policy(SET CMP0009 NEW)
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
      ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.c)
-list(FILTER sources EXCLUDE REGEX "^(build[^/]*|\\.git)/")
+# Build trees are left out: our own build*/ and debhelper's obj-<triplet>/,
+# where the package's build puts its generated sources.
+list(FILTER sources EXCLUDE REGEX "^(build[^/]*|obj-[^/]*|debian|\\.git)/")
 list(SORT sources)
 execute_process(COMMAND ${CLANG_FORMAT} --dry-run --Werror ${sources}
                 WORKING_DIRECTORY ${SOURCE_DIR} RESULT_VARIABLE status ERROR_VARIABLE problems)
