@@ -11,7 +11,7 @@
 # DLG_JOBS sets how many compilers and tests run at once (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh test
 dir=${1:-build-package}
 shift || true
 mkdir -p "$dir"
