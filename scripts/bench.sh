@@ -107,6 +107,10 @@ fleet_row() {
     "$(ratio "$(fleet "$call" 300 syscalls)" "$(fleet "$call" 1 syscalls)")" "1.00: no growth with N"
 }
 click_time=$(figure link_bench BM_ValueAcrossLink time) trip_time=$(figure link_bench BM_BareRoundTrip time)
+posts_time=$(figure post_bench BM_MillionPostsAcrossProcesses time)
+posts_refused=$(figure post_bench BM_MillionPostsAcrossProcesses refused)
+posts_receiver_kb=$(figure post_bench BM_MillionPostsAcrossProcesses receiver_rss_growth_kB)
+posts_sender_kb=$(figure post_bench BM_MillionPostsAcrossProcesses sender_rss_growth_kB)
 idle_tarvok=$(figure startup_bench IdleWakeups tarvok_per_s) idle_xcalc=$(figure startup_bench IdleWakeups xcalc_per_s)
 blinking=$(figure startup_bench IdleWakeups tarvok_blinking_per_s)
 per_window() {
@@ -128,6 +132,7 @@ row "FindWindowA / a listing, per top-level window" "$(per_window "$find_each" "
 fleet_row FindWindowA FindWindow "<= 30 us at N=300"
 fleet_row EnumWindows EnumWindows "<= 100 us at N=300"
 row "one click of Send to Pellix to the value shown (link_bench ValueAcrossLink)" "$(us "$click_time")" "bare round trip $(us "$trip_time")" "$(ratio "$click_time" "$trip_time")" "<= 3"
+row "1,000,000 PostMessageA across processes (post_bench)" "$(ms "$posts_time"), $(num "$posts_refused" "") refused; RSS after: receiver $(kb "$posts_receiver_kb"), sender $(kb "$posts_sender_kb") more" "-" "-" "<= 3 s, RSS back within 2 MB"
 row "idle wake-ups of a focused calculator" "$(num "$idle_tarvok" " a second") (blinking: $(num "$blinking" ""))" "xcalc $(num "$idle_xcalc" " a second")" "-" "0 once the caret rests"
 row "CPU up to the map after a switch of locale (C, C.UTF-8 by turns)" "$(num "$switch_cpu" " ms")" "warm start $(num "$tarvok_cpu" " ms")" "$(ratio "$switch_cpu" "$tarvok_cpu")" "<= 1.1"
 row "exec to mapped window, empty font cache" "tarvok $(ms "$cold_time"), CPU $(num "$cold_cpu" " ms")" "xcalc $(ms "$xcalc_time"), CPU $(num "$xcalc_cpu" " ms")" "$(ratio "$cold_time" "$xcalc_time")" "no slower than before the cache"

@@ -97,10 +97,18 @@ LRESULT sendRemoteWithin(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, int 
                          RemoteOutcome& outcome);
 // The same, when all that matters is whether it was delivered.
 LRESULT sendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool& delivered);
-// A post is answered as soon as the receiver has queued it (or could not),
-// so that a full queue fails the post here, as it does in the receiver.
+// A post goes on credit while the receiver has room set aside for this
+// process, and then returns at once; without credit it is answered as soon
+// as the receiver has queued it (or could not), so that a full queue fails
+// the post here, as it does in the receiver. Messages from WM_USER to
+// WM_APP always wait for the answer: only the receiver knows whether its
+// window's class lets them through.
 bool postRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, RemoteOutcome& outcome);
 bool postRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The places of this process's queue set aside for what other processes
+// may post on credit (see Endpoint::postOnCredit); PostMessageA counts them
+// as taken.
+size_t roomGivenToPeers();
 
 // A child of a window of another process, by control id (GetDlgItem on a
 // foreign dialog, as the automation client needs it); null when none.

@@ -29,6 +29,13 @@ struct Connection {
   // once the peer goes on, and are then dropped without a word. While any
   // is here the peer counts as not answering.
   std::vector<uint32_t> abandoned;
+  // As a sender: posts this process may still send on credit, and the
+  // sequence of the Credit request under way (0: none).
+  uint64_t postCredit = 0;
+  uint32_t creditAsked = 0;
+  // As a receiver: places of this process's queue set aside for the peer's
+  // posts on credit that have not come yet.
+  uint64_t creditGiven = 0;
 };
 
 namespace {
@@ -41,6 +48,13 @@ constexpr size_t kReadChunk = 64 * 1024;
 constexpr int kAcceptRetryMs = 250;
 // Buffers that grew beyond this are given back once they are empty again.
 constexpr size_t kKeptBufferBytes = 2 * kReadChunk;
+// A sender asks for more credit when it has less than this left, so that
+// the answer comes before it runs out.
+constexpr uint64_t kAskForCreditBelow = 1024;
+// The most one grant gives, and the share of the free room it takes: what
+// is left stays for this process's own posts and for other senders.
+constexpr uint64_t kMostGranted = 4096;
+constexpr size_t kGrantShare = 4;
 // Abandoned requests remembered for one peer; the answers of older ones are
 // logged as unexpected when they come.
 constexpr size_t kAbandonedKept = 64;
@@ -199,6 +213,10 @@ void Endpoint::closeConnection(std::shared_ptr<Connection> connection) {
   connection->inputStart = connection->outputStart = 0;
   peerLog().finish(connection->peerPid);
   scheduleOwedCounts();
+  // Room set aside for posts that will not come now is free again.
+  roomGiven_ -= connection->creditGiven;
+  connection->creditGiven = 0;
+  connection->postCredit = 0;
   // A descriptor is free again.
   resumeAccepting();
   std::erase(all_, connection);
@@ -292,6 +310,7 @@ void Endpoint::handleInput(const std::shared_ptr<Connection>& connection, bool e
 
 void Endpoint::handleFrame(const std::shared_ptr<Connection>& connection, const Frame& frame) {
   if (frame.type == FrameType::Reply) {
+    if (takeCredit(*connection, frame)) return;
     for (Waiter* waiter : waiters_) {
       if (waiter->connection == connection.get() && waiter->sequence == frame.sequence && !waiter->done) {
         waiter->reply = frame;
@@ -307,14 +326,73 @@ void Endpoint::handleFrame(const std::shared_ptr<Connection>& connection, const 
     peerLog().write(connection->peerPid, "dropped an answer from " + connection->label + " that nobody waits for");
     return;
   }
+  if (frame.type == FrameType::PostAhead) {
+    // Only what was granted may come on credit: a peer that sends more
+    // would take room that others were promised.
+    if (connection->creditGiven == 0) {
+      peerLog().write(connection->peerPid, "dropped a post from " + connection->label + " beyond its credit");
+      return;
+    }
+    --connection->creditGiven;
+    --roomGiven_;
+  }
   ReplyTarget target{connection, frame.sequence};
   if (server_ != nullptr) {
     server_->serve(frame, target);
-  } else {
+  } else if (frame.type != FrameType::PostAhead) {
     Frame refusal;
     refusal.flags = kReplyNotDelivered;
     answer(target, refusal);
   }
+}
+
+bool Endpoint::takeCredit(Connection& connection, const Frame& reply) {
+  if ((reply.flags & kReplyCredit) != 0) {
+    connection.postCredit = std::min<uint64_t>(connection.postCredit + reply.wparam, kMostCredit);
+  }
+  if (connection.creditAsked == 0 || reply.sequence != connection.creditAsked) return false;
+  connection.creditAsked = 0;
+  return true;
+}
+
+void Endpoint::askForCredit(const std::shared_ptr<Connection>& connection, uint32_t hwnd) {
+  Frame ask;
+  ask.type = FrameType::Credit;
+  ask.hwnd = hwnd;
+  ask.sequence = nextSequence_++;
+  if (nextSequence_ == 0) nextSequence_ = 1;
+  connection->creditAsked = ask.sequence;
+  writeFrame(connection, ask);
+}
+
+bool Endpoint::postOnCredit(const std::string& peerPath, pid_t peerPid, Frame post) {
+  auto cached = outgoing_.find(peerPath);
+  if (cached == outgoing_.end()) return false;
+  std::shared_ptr<Connection> connection = cached->second;
+  if (connection->closed || connection->postCredit == 0 || (peerPid != 0 && connection->peerPid != peerPid)) {
+    return false;
+  }
+  post.type = FrameType::PostAhead;
+  post.sequence = 0;
+  post.flags = 0;
+  // A connection that fails here is closed: the caller's request finds
+  // that out and says so.
+  if (!writeFrame(connection, post)) return false;
+  --connection->postCredit;
+  if (connection->postCredit < kAskForCreditBelow && connection->creditAsked == 0) askForCredit(connection, post.hwnd);
+  return true;
+}
+
+void Endpoint::grantCredit(const ReplyTarget& to, size_t freeRoom, Frame& reply) {
+  auto connection = to.connection.lock();
+  if (!connection || connection->closed) return;
+  const size_t left = freeRoom > roomGiven_ ? freeRoom - roomGiven_ : 0;
+  const uint64_t granted = std::min<uint64_t>((left + kGrantShare - 1) / kGrantShare, kMostGranted);
+  if (granted == 0) return;
+  connection->creditGiven += granted;
+  roomGiven_ += granted;
+  reply.flags |= kReplyCredit;
+  reply.wparam = granted;
 }
 
 bool Endpoint::writeBytes(const std::shared_ptr<Connection>& connection, const std::vector<unsigned char>& bytes) {

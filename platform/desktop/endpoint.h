@@ -69,6 +69,22 @@ class Endpoint {
   // connect too.
   CallOutcome call(const std::string& peerPath, pid_t peerPid, Frame request, Frame& reply, int timeoutMs);
 
+  // Posts on credit. The receiver grants credit in its answers to posts
+  // (and to Credit requests): that many posts may follow without an answer,
+  // each with its place in the receiver's queue set aside, so a post returns
+  // at once while the receiver has room and a full queue still refuses the
+  // post that finds it so. postOnCredit sends `post` as such a post when
+  // the connection to `peerPath` (held by `peerPid`) has credit left, and
+  // asks for more before it runs out; false when there is none, and the
+  // caller must post with a request and wait for its answer.
+  bool postOnCredit(const std::string& peerPath, pid_t peerPid, Frame post);
+  // Sets room aside for the peer that asked with `to`, at most `freeRoom`
+  // places (the free places of this process's queue, of which what was
+  // granted before is taken off), and says so in `reply`.
+  void grantCredit(const ReplyTarget& to, size_t freeRoom, Frame& reply);
+  // The places of this process's queue set aside for posts on credit.
+  size_t roomGivenToPeers() const { return roomGiven_; }
+
   // The process at the other end of an open connection to `peerPath`, or 0.
   // While a connection is open its peer lives (its end closes when it dies),
   // so callers need not look the peer up again for every call.
@@ -109,6 +125,9 @@ class Endpoint {
   void flushOutput(const std::shared_ptr<Connection>& connection);
   void handleFrame(const std::shared_ptr<Connection>& connection, const Frame& frame);
   bool writeFrame(const std::shared_ptr<Connection>& connection, const Frame& frame);
+  void askForCredit(const std::shared_ptr<Connection>& connection, uint32_t hwnd);
+  // Takes the credit a reply grants; true when the reply was the answer to a Credit request.
+  bool takeCredit(Connection& connection, const Frame& reply);
   bool writeBytes(const std::shared_ptr<Connection>& connection, const std::vector<unsigned char>& bytes);
   // By value: callers may pass the very pointer this removes from the maps.
   void closeConnection(std::shared_ptr<Connection> connection);
@@ -134,6 +153,7 @@ class Endpoint {
   std::map<std::string, std::shared_ptr<Connection>> outgoing_;  // by peer socket path
   std::vector<std::shared_ptr<Connection>> all_;
   std::vector<Waiter*> waiters_;
+  size_t roomGiven_ = 0;  // the sum of every connection's creditGiven
 };
 
 }  // namespace layer::desktop

@@ -34,7 +34,7 @@ T getLittle(const unsigned char* at) {
   return value;
 }
 
-bool expectsReply(FrameType type) { return type != FrameType::Reply; }
+bool expectsReply(FrameType type) { return type != FrameType::Reply && type != FrameType::PostAhead; }
 
 bool hasNul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
@@ -110,6 +110,7 @@ DecodeResult decodeFrame(const unsigned char* data, size_t size, Frame& frame) {
 
 std::string checkFrame(const Frame& frame) {
   if (expectsReply(frame.type) && frame.sequence == 0) return "request without a sequence number";
+  if (frame.type == FrameType::PostAhead && frame.sequence != 0) return "a post on credit with a sequence number";
   if (frame.type != FrameType::Reply) {
     if (frame.flags != 0) return "flags on a request";
     if (frame.hwnd == 0) return "request without a window";
@@ -123,6 +124,7 @@ std::string checkFrame(const Frame& frame) {
       return {};
     case FrameType::Reply:
       if ((frame.flags & ~kKnownReplyFlags) != 0) return "unknown reply flags";
+      if ((frame.flags & kReplyCredit) != 0 && frame.wparam > kMostCredit) return "credit beyond any queue";
       if (hasNul(frame.payload)) return "text with a NUL byte";
       return {};
     case FrameType::ItemText:
@@ -132,6 +134,8 @@ std::string checkFrame(const Frame& frame) {
       if (frame.wparam > 0xFFFF) return "control id out of range";
       [[fallthrough]];
     case FrameType::Post:
+    case FrameType::PostAhead:
+    case FrameType::Credit:
     case FrameType::PostHandled:
     case FrameType::Marker:
     case FrameType::Pointer:

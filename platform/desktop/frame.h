@@ -36,9 +36,16 @@ enum class FrameType : uint16_t {
   // receiver dispatched it, or showed a dialog box first, as a Marker is.
   // What a script's click waits for, in one round trip instead of two.
   PostHandled = 10,
+  // A posted message sent on credit: not answered, and carrying no
+  // sequence. The receiver set room aside in its queue for it when it
+  // granted the credit, so it cannot find the queue full.
+  PostAhead = 11,
+  // "How many posts may I send on credit?": answered with a grant. Sent
+  // while some credit is left, so the sender need not stop for the answer.
+  Credit = 12,
 };
 constexpr uint16_t kFirstFrameType = 1;
-constexpr uint16_t kLastFrameType = 10;
+constexpr uint16_t kLastFrameType = 12;
 
 // Flags of a Reply.
 constexpr uint32_t kReplyNotDelivered = 0x1;  // no such window, or the message was refused
@@ -49,8 +56,13 @@ constexpr uint32_t kReplyQueueFull = 0x8;     // with NotDelivered: the receiver
 // with QueueFull, the marker behind it found no room; alone, the receiver
 // left the desktop before it got there.
 constexpr uint32_t kReplyUnconfirmed = 0x10;
+// The answer grants credit: wparam more posts may follow as PostAhead, each
+// with its place in the receiver's queue set aside already.
+constexpr uint32_t kReplyCredit = 0x20;
 constexpr uint32_t kKnownReplyFlags =
-    kReplyNotDelivered | kReplyModalShown | kReplyRefused | kReplyQueueFull | kReplyUnconfirmed;
+    kReplyNotDelivered | kReplyModalShown | kReplyRefused | kReplyQueueFull | kReplyUnconfirmed | kReplyCredit;
+// The most credit one answer grants: a queue holds no more than this.
+constexpr uint64_t kMostCredit = 10000;
 
 struct Frame {
   FrameType type = FrameType::Send;

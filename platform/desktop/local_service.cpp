@@ -147,14 +147,31 @@ class LocalService : public RequestServer {
       return;
     }
     LocalWindows* windows = installedWindows;
+    if (request.type == FrameType::PostAhead) {
+      if (windows != nullptr) servePostAhead(*windows, request, replyTo);
+      return;
+    }
     if (windows == nullptr || !windows->exists(handleOf(request.hwnd))) {
       endpoint.answer(replyTo, notDelivered());
       return;
     }
     switch (request.type) {
       case FrameType::Send: endpoint.answer(replyTo, answerSend(*windows, request, replyTo)); return;
-      case FrameType::Post: endpoint.answer(replyTo, answerPost(*windows, request, replyTo)); return;
-      case FrameType::Marker: return;  // served above
+      case FrameType::Post: {
+        Frame reply = answerPost(*windows, request, replyTo);
+        // A post that got in earns the room for the next ones.
+        if (reply.flags == 0) endpoint.grantCredit(replyTo, windows->postRoom(), reply);
+        endpoint.answer(replyTo, reply);
+        return;
+      }
+      case FrameType::Credit: {
+        Frame reply;
+        endpoint.grantCredit(replyTo, windows->postRoom(), reply);
+        endpoint.answer(replyTo, reply);
+        return;
+      }
+      case FrameType::PostAhead: return;  // served above
+      case FrameType::Marker: return;     // served above
       case FrameType::FindChild: endpoint.answer(replyTo, answerFindChild(*windows, request)); return;
       case FrameType::Pointer: endpoint.answer(replyTo, answerPointer(*windows, request)); return;
       case FrameType::Shot: endpoint.answer(replyTo, answerShot(*windows, request, replyTo)); return;
@@ -175,6 +192,16 @@ class LocalService : public RequestServer {
       case PostResult::NoWindow: break;
     }
     return notDelivered();
+  }
+
+  // A post on credit takes the room set aside for it and is answered by
+  // nobody. What would be refused, or finds its window gone, is dropped,
+  // as Win32 drops a message whose window goes before it is taken.
+  static void servePostAhead(LocalWindows& windows, const Frame& request, const ReplyTarget& from) {
+    const HWND hwnd = handleOf(request.hwnd);
+    if (!windows.exists(hwnd) || classifyFor(windows, request, from, "a posted") != Crossing::Plain) return;
+    windows.postInRoomSetAside(hwnd, request.msg, static_cast<WPARAM>(request.wparam),
+                               static_cast<LPARAM>(request.lparam));
   }
 
   // The message is queued as a Post's is; only once it is in does a marker

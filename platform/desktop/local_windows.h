@@ -34,6 +34,11 @@ class LocalWindows {
   // A message another process posted, into this process's queue (null
   // `hwnd`: a message of the thread).
   virtual PostResult post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) = 0;
+  // A message another process posted on credit: its place in the queue was
+  // set aside when the credit was granted, so no limit is checked again.
+  virtual void postInRoomSetAside(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) = 0;
+  // How many more posted messages the queue takes (credit not counted).
+  virtual size_t postRoom() = 0;
   // The live child of `parent` with the control id `id`, or null.
   virtual HWND findChild(HWND parent, UINT_PTR id) = 0;
   // The live descendants of `parent` in the order EnumChildWindows walks

@@ -145,6 +145,16 @@ LRESULT sendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool& deli
 bool postRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, RemoteOutcome& outcome) {
   outcome = RemoteOutcome::Refused;
   if (classifyMessage(msg) != Crossing::Plain) return false;
+  if (msg < WM_USER || msg >= WM_APP) {
+    ensureConnected();
+    std::string path;
+    pid_t pid = 0;
+    if (findPeer(hwnd, path, pid) &&
+        desktopState().endpoint.postOnCredit(path, pid, messageFrame(FrameType::Post, hwnd, msg, wParam, lParam))) {
+      outcome = RemoteOutcome::Delivered;
+      return true;
+    }
+  }
   Frame reply;
   outcome = askPeerFor(messageFrame(FrameType::Post, hwnd, msg, wParam, lParam), reply, postWaitLimit());
   return outcome == RemoteOutcome::Delivered;
@@ -154,6 +164,8 @@ bool postRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   RemoteOutcome outcome = RemoteOutcome::NoWindow;
   return postRemote(hwnd, msg, wParam, lParam, outcome);
 }
+
+size_t roomGivenToPeers() { return desktopState().endpoint.roomGivenToPeers(); }
 
 bool lookUpRemoteChild(HWND parent, int id, HWND& child) {
   child = nullptr;

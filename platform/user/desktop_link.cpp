@@ -36,6 +36,12 @@ class WindowManagerAnswers final : public desktop::LocalWindows {
     return GetLastError() == ERROR_NOT_ENOUGH_QUOTA ? desktop::PostResult::QueueFull : desktop::PostResult::NoWindow;
   }
 
+  void postInRoomSetAside(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
+    postIntoRoomSetAside(hwnd, msg, wParam, lParam);
+  }
+
+  size_t postRoom() override { return postedRoomLeft(); }
+
   HWND findChild(HWND parent, UINT_PTR id) override {
     const Window* window = findLocalWindow(parent);
     if (window == nullptr) return nullptr;

@@ -5,6 +5,7 @@
 // the painted damage and sleeps in the event loop's poll() until a
 // descriptor is ready or the next timer is due; it never spins.
 
+#include <chrono>
 #include <deque>
 
 #include "base/event_loop.h"
@@ -17,6 +18,9 @@ namespace {
 // The most posted messages the queue holds, as the system's own default: a
 // post past it fails rather than let a flood take memory without end.
 constexpr size_t kMaxPostedMessages = 10000;
+// How often GetMessageA looks for input and other processes' messages while
+// the queue is not empty.
+constexpr auto kLookAroundEvery = std::chrono::milliseconds(1);
 
 struct QueueState {
   std::deque<MSG> fifo;
@@ -107,6 +111,15 @@ void pumpEvents(bool mayBlock) {
   waitForEvents(mayBlock ? millisecondsToNextTimer() : 0);
 }
 
+// True once a millisecond, and then it counts as the look.
+bool dueToLookAround() {
+  static auto lastLook = std::chrono::steady_clock::time_point{};
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastLook < kLookAroundEvery) return false;
+  lastLook = now;
+  return true;
+}
+
 bool validFilter(HWND hwnd) {
   return hwnd == nullptr || hwnd == reinterpret_cast<HWND>(-1) || findLocalWindow(hwnd) != nullptr;
 }
@@ -116,6 +129,19 @@ bool validFilter(HWND hwnd) {
 void postToQueue(const MSG& msg) { queue().fifo.push_back(msg); }
 
 void postToQueueFront(const MSG& msg) { queue().fifo.push_front(msg); }
+
+bool postIntoRoomSetAside(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (hwnd != nullptr && findLocalWindow(hwnd) == nullptr) return false;
+  MSG message{hwnd, msg, wParam, lParam, 0, {0, 0}};
+  stamp(message);
+  postToQueue(message);
+  return true;
+}
+
+size_t postedRoomLeft() {
+  const size_t queued = queue().fifo.size();
+  return queued < kMaxPostedMessages ? kMaxPostedMessages - queued : 0;
+}
 
 void postMouseMove(const MSG& msg) {
   // Only the newest position of an unbroken run of moves matters, as in the
@@ -135,7 +161,8 @@ using namespace layer;
 
 BOOL WINAPI PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (hwnd == nullptr || findLocalWindow(hwnd) != nullptr) {
-    if (queue().fifo.size() >= kMaxPostedMessages) {
+    // The room promised to other processes' posts on credit is taken.
+    if (queue().fifo.size() + desktop::roomGivenToPeers() >= kMaxPostedMessages) {
       SetLastError(ERROR_NOT_ENOUGH_QUOTA);
       return FALSE;
     }
@@ -172,8 +199,12 @@ BOOL WINAPI GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last) {
   }
   collectDeadWindows();
   // Whatever is ready is taken in before the queue is read, so input and
-  // other processes' messages keep their order with our own posts.
-  waitForEvents(0);
+  // other processes' messages keep their order with our own posts. While
+  // messages wait in the queue already, that look costs a poll for each
+  // one taken out; it is made once a millisecond then, so that a flood of
+  // posts from another process is dispatched as fast as it comes, while
+  // what arrives meanwhile (input, sends) waits a millisecond at most.
+  if (queue().fifo.empty() || dueToLookAround()) waitForEvents(0);
   while (!fetch(*msg, hwnd, first, last, PM_REMOVE)) pumpEvents(true);
   return msg->message == WM_QUIT ? FALSE : TRUE;
 }

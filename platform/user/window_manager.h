@@ -56,6 +56,12 @@ void postToQueue(const MSG& msg);
 void postToQueueFront(const MSG& msg);
 // Posts a WM_MOUSEMOVE, replacing a move to the same window still at the end.
 void postMouseMove(const MSG& msg);
+// A message another process posted on credit, into the room set aside for
+// it: false only when its window is gone.
+bool postIntoRoomSetAside(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// How many more messages PostMessageA would take now, before the room set
+// aside for other processes' posts on credit is taken off.
+size_t postedRoomLeft();
 
 // ---- Painting (painting.cpp)
 

@@ -158,6 +158,33 @@ TEST_F(DesktopProcessTest, PostsArriveInOrderAndTheMarkerFollowsThem) {
   EXPECT_EQ(askPeer(kRecall), 20);
 }
 
+// Posts go on credit: while the receiver has room set aside for this
+// process they return at once, even with the receiver stopped and reading
+// nothing. Only once the credit is used up does a post wait for an answer,
+// which a stopped receiver does not give within the limit.
+TEST_F(DesktopProcessTest, PostsReturnAtOnceWhileTheirCreditLasts) {
+  constexpr int kLimitMs = 300;
+  constexpr int kOnCredit = 500;
+  constexpr int kMostPosts = 20000;
+  client.setTimeout(kLimitMs);
+  // The first post waits for its answer, which grants the credit.
+  ASSERT_TRUE(PostMessageA(peerWindow_, deskTest_, kRemember, 1));
+  ASSERT_EQ(kill(peer_, SIGSTOP), 0);
+  for (LPARAM value = 2; value < 2 + kOnCredit; ++value) {
+    ASSERT_TRUE(PostMessageA(peerWindow_, deskTest_, kRemember, value)) << value << ": " << GetLastError();
+  }
+  LPARAM value = 2 + kOnCredit;
+  for (; value < kMostPosts && PostMessageA(peerWindow_, deskTest_, kRemember, value); ++value) {}
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+  // No more than the queue holds was taken on credit.
+  EXPECT_LE(value, 10000 + 1);
+  ASSERT_EQ(kill(peer_, SIGCONT), 0);
+  client.setTimeout(dlgclient::kDefaultTimeoutMs);
+  EXPECT_EQ(layer::desktop::waitUntilHandled(peerWindow_, kExitWaitMs), layer::desktop::MarkerOutcome::Handled);
+  // The post that gave up waiting still came, behind all the others.
+  EXPECT_EQ(askPeer(kRecall), value);
+}
+
 // A post that is answered once it was handled: each way it can end, in one
 // request. The first case's post must have been dispatched when it returns.
 TEST_F(DesktopProcessTest, PostAndWaitTellsWhatBecameOfThePost) {

@@ -198,5 +198,32 @@ TEST(FrameTest, PayloadRulesDependOnTheType) {
   }
 }
 
+// A post on credit is answered by nobody, so it carries no sequence; the
+// credit an answer grants is never more than a queue holds.
+TEST(FrameTest, CreditFramesFollowTheirOwnRules) {
+  Frame ahead = plainPost();
+  ahead.type = FrameType::PostAhead;
+  EXPECT_NE(checkFrame(ahead), "") << "a sequence on a post on credit";
+  ahead.sequence = 0;
+  EXPECT_EQ(checkFrame(ahead), "");
+  Frame decoded;
+  const auto bytes = encodeFrame(ahead);
+  EXPECT_EQ(decodeFrame(bytes.data(), bytes.size(), decoded).status, DecodeStatus::Complete);
+  ahead.payload = "x";
+  EXPECT_NE(checkFrame(ahead), "");
+
+  Frame ask = requestOf(FrameType::Credit);
+  EXPECT_EQ(checkFrame(ask), "");
+  ask.sequence = 0;
+  EXPECT_NE(checkFrame(ask), "") << "a Credit request is answered: it needs its sequence";
+
+  Frame grant = reply();
+  grant.flags = kReplyCredit;
+  grant.wparam = kMostCredit;
+  EXPECT_EQ(checkFrame(grant), "");
+  grant.wparam = kMostCredit + 1;
+  EXPECT_NE(checkFrame(grant), "");
+}
+
 }  // namespace
 }  // namespace layer::desktop

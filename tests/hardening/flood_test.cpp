@@ -69,5 +69,34 @@ TEST_F(FloodTest, PostsBeyondTheQueueLimitFailWithNotEnoughQuota) {
   expectAliveAndAnswering(calculator, kCalculator, IDC_EAX);
 }
 
+// Posts on credit that no answer granted take no room: a peer that writes
+// them anyway is logged and ignored, and none of them is dispatched (one
+// WM_CLOSE among them would end the calculator).
+TEST_F(FloodTest, PostsOnCreditThatWereNeverGrantedAreDropped) {
+  constexpr int kPostsAhead = 100;
+  constexpr int kAnswerWaitMs = 10000;
+  const pid_t calculator = startCalculator();
+  const HWND dialog = windowOf(kCalculator);
+  RawConnection raw(endpointOf(dialog));
+  ASSERT_TRUE(raw.connected());
+  layer::desktop::Frame ahead;
+  ahead.type = layer::desktop::FrameType::PostAhead;
+  ahead.hwnd = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(dialog));
+  ahead.msg = WM_CLOSE;
+  for (int i = 0; i < kPostsAhead; ++i) ASSERT_TRUE(raw.writeFrame(ahead, kAnswerWaitMs));
+  // Frames are handled in order: an answer behind them means all were seen.
+  layer::desktop::Frame find;
+  find.type = layer::desktop::FrameType::FindChild;
+  find.sequence = 1;
+  find.hwnd = ahead.hwnd;
+  find.wparam = IDC_EAX;
+  ASSERT_TRUE(raw.writeFrame(find, kAnswerWaitMs));
+  layer::desktop::Frame answer;
+  ASSERT_TRUE(raw.readFrame(answer, kAnswerWaitMs));
+  EXPECT_EQ(answer.sequence, 1u);
+  EXPECT_GE(countErrorLines("beyond its credit"), 1) << errorsSoFar();
+  expectAliveAndAnswering(calculator, kCalculator, IDC_EAX);
+}
+
 }  // namespace
 }  // namespace hardening_test
