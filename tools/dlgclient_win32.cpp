@@ -11,9 +11,12 @@
 //
 // A click, a command or WM_CLOSE is sent with SendMessageCallbackW, which
 // returns at once: the call waits until the system reports the message
-// handled, until the program shows a new dialog box while handling it (a
+// handled, until the program opens a new dialog box while handling it (a
 // message box's or a dialog's own modal loop), or until the window or the
-// program is gone.
+// program is gone. It sleeps in MsgWaitForMultipleObjectsEx on the
+// program's process and on its own queue, where the report arrives and
+// where an out-of-context event hook says that a window of the program was
+// made, shown or destroyed: it wakes for each of these and never on a clock.
 #include <windows.h>
 
 #include <algorithm>
@@ -103,14 +106,12 @@ HWND firstVisible(Match matches) {
 
 bool isDialogBox(HWND hwnd) { return isClassName(classOf(hwnd), "#32770"); }
 
-// The visible dialog boxes of one thread, to tell a box that handling a
-// message brought up from those that were there before.
-std::vector<HWND> visibleDialogsOf(DWORD thread) {
+// The dialog boxes of one thread, shown or not yet, to tell a box that
+// handling a message brought up from those that were there before.
+std::vector<HWND> dialogsOf(DWORD thread) {
   std::vector<HWND> list;
   for (HWND hwnd : topLevelWindows()) {
-    if (GetWindowThreadProcessId(hwnd, nullptr) == thread && IsWindowVisible(hwnd) && isDialogBox(hwnd)) {
-      list.push_back(hwnd);
-    }
+    if (GetWindowThreadProcessId(hwnd, nullptr) == thread && isDialogBox(hwnd)) list.push_back(hwnd);
   }
   return list;
 }
@@ -125,6 +126,10 @@ std::set<ULONG_PTR>& handledSends() {
 }
 
 void CALLBACK onSendHandled(HWND, UINT, ULONG_PTR serial, LRESULT) { handledSends().insert(serial); }
+
+// Wakes the waiting call: a window of the program was created, shown or
+// destroyed. The call looks at the windows again itself.
+void CALLBACK onProgramWindowEvent(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {}
 
 // Delivers the reports of handled sends, which arrive as this thread looks
 // at its own queue.
@@ -261,26 +266,46 @@ bool Client::postAndWait(HWND target, UINT msg, WPARAM wParam, const std::string
   DWORD pid = 0;
   const DWORD thread = GetWindowThreadProcessId(target, &pid);
   if (thread == 0) return fail("could not post " + what + ": the window is gone");
-  const std::vector<HWND> dialogsBefore = visibleDialogsOf(thread);
+  const std::vector<HWND> dialogsBefore = dialogsOf(thread);
   HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  // Set before the send, so that no window the handling makes is missed;
+  // the events come through this thread's queue and so wake the wait below.
+  // A box counts from the moment it is made: its modal loop shows it next,
+  // and not every system reports the showing (Wine reports only the making).
+  HWINEVENTHOOK windowEvents = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_SHOW, nullptr, onProgramWindowEvent,
+                                               pid, 0, WINEVENT_OUTOFCONTEXT);
+  auto release = [&] {
+    if (windowEvents != nullptr) UnhookWinEvent(windowEvents);
+    if (process != nullptr) CloseHandle(process);
+  };
   const ULONG_PTR serial = ++nextSerial;
   if (!SendMessageCallbackW(target, msg, wParam, 0, onSendHandled, serial)) {
-    if (process != nullptr) CloseHandle(process);
+    release();
     return fail("could not post " + what + ": the window is gone");
   }
-  auto newDialogShown = [&] {
-    for (HWND hwnd : visibleDialogsOf(thread)) {
+  auto newDialogOpened = [&] {
+    for (HWND hwnd : dialogsOf(thread)) {
       if (std::find(dialogsBefore.begin(), dialogsBefore.end(), hwnd) == dialogsBefore.end()) return true;
     }
     return false;
   };
-  const bool settled = retryUntil(timeoutMs_, [&] {
+  auto settledNow = [&] {
     pumpOwnQueue();
     if (handledSends().erase(serial) != 0) return true;
-    if (!IsWindow(target) || newDialogShown()) return true;
+    if (!IsWindow(target) || newDialogOpened()) return true;
     return process != nullptr && WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
-  });
-  if (process != nullptr) CloseHandle(process);
+  };
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs_);
+  bool settled = settledNow();
+  while (!settled) {
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline) break;
+    const DWORD left = static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, INFINITE - 1));
+    // MWMO_INPUTAVAILABLE: what came before the wait began wakes it too.
+    MsgWaitForMultipleObjectsEx(process != nullptr ? 1 : 0, &process, left, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    settled = settledNow();
+  }
+  release();
   if (settled) return true;
   return fail("timed out after " + secondsOf(timeoutMs_) + " waiting for " + what + " to be handled");
 }
