@@ -3,7 +3,7 @@
 // this size and role, these pixels with this damage, a title, an icon, a
 // position, visible or not), and the display reports what happens to its
 // surfaces (input, exposure, a close request, a move, the keyboard coming
-// and going) through one sink. The display decides nothing about windows:
+// and going, a raise by the window manager) through one sink. The display decides nothing about windows:
 // activation, disabled owners, focus and the program's resources are the
 // window manager's (user/display_link.cpp is its side of the seam).
 //
@@ -104,6 +104,19 @@ class DisplaySink {
   virtual void focusGained(SurfaceId surface) = 0;
   // The keyboard went to another program's window.
   virtual void focusLeftProgram(SurfaceId surface) = 0;
+  // The desktop's window manager raised the surface above other windows (a
+  // click on its frame, one of its keys, another program asking it), whether
+  // or not the surface got the keyboard too. The window manager of the layer
+  // then puts the window on top of the desktop's stacking order, which
+  // FindWindowA and EnumWindows follow. A surface's own show needs no report.
+  //
+  // x11/ reports it when the window manager's stacking list on the root
+  // window shows the surface gone up (x11/stacking.cpp). For wayland/: the
+  // core protocols and xdg-shell tell a client nothing about stacking, so
+  // report raised() where the compositor offers a way to learn of a raise,
+  // and otherwise leave it: activation (focusGained) puts the window on top
+  // of the desktop's order anyway, which covers the usual raise by a click.
+  virtual void raised(SurfaceId surface) { (void)surface; }
 };
 
 class Display {

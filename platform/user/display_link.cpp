@@ -89,6 +89,9 @@ class WindowManagerSink final : public DisplaySink {
   void focusLeftProgram(SurfaceId surface) override {
     if (Window* window = windowOn(surface)) deliverDeactivated(window->handle);
   }
+  void raised(SurfaceId surface) override {
+    if (Window* window = windowOn(surface)) raiseOnDesktop(*window);
+  }
 
  private:
   // The keyboard came to a window: it becomes the active window, unless a

@@ -28,6 +28,7 @@ inline constexpr int kFormat32 = 32;
   X(netWmState, "_NET_WM_STATE")                              \
   X(netWmStateModal, "_NET_WM_STATE_MODAL")                   \
   X(netActiveWindow, "_NET_ACTIVE_WINDOW")                    \
+  X(netClientListStacking, "_NET_CLIENT_LIST_STACKING")       \
   X(netSupportingWmCheck, "_NET_SUPPORTING_WM_CHECK")         \
   X(motifWmHints, "_MOTIF_WM_HINTS")                          \
   X(utf8String, "UTF8_STRING")                                \

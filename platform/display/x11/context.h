@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "display/display.h"
 #include "gdi/geometry.h"
@@ -47,6 +48,8 @@ struct Context {
   int dpi = 0;
   ::Window pointerGrab = kNone;  // the open menu that holds the pointer
   uint64_t nextMapOrder = 1;
+  std::vector<::Window> stacking;  // the window manager's stacking list, as last read
+  bool stackingKnown = false;
   const layer::Display* display = nullptr;  // whose sink hears what happens
 
   TopWindow* find(::Window xid);
@@ -73,6 +76,10 @@ void updateMenuGrab(Context& context);
 
 // image.cpp: shows `area` of the surface (surface coordinates) in the window.
 void putSurfaceArea(Context& context, ::Window xid, const Surface& surface, Rect area);
+
+// stacking.cpp: the window manager's stacking list changed; reports the
+// windows of ours that it raised.
+void noteStackingChange(Context& context);
 
 // events.cpp: one event, through the dispatch table.
 void dispatchEvent(Context& context, XEvent& event);

@@ -1,7 +1,7 @@
 // X events into reports to the display's sink, through one table indexed by
 // event type. Each handler is small: it finds the surface the event is for
 // and reports a pointer event, a key, a close request, a move, an exposure,
-// or the keyboard coming or going; what follows from it is the window
+// the keyboard coming or going, or a raise by the window manager; what follows from it is the window
 // manager's to decide. Events for the helper window are the clipboard's.
 #include <windows.h>
 
@@ -180,6 +180,11 @@ void onClientMessage(Context& context, XEvent& event) {
   if (sink != nullptr && context.find(e.window) != nullptr) sink->closeRequested(e.window);
 }
 
+void onProperty(Context& context, XEvent& event) {
+  const XPropertyEvent& e = event.xproperty;
+  if (e.window == context.root && e.atom == context.atoms.netClientListStacking) noteStackingChange(context);
+}
+
 void onSelectionRequest(Context& context, XEvent& event) { context.clipboard->answerRequest(event.xselectionrequest); }
 
 void onSelectionClear(Context& context, XEvent& event) { context.clipboard->loseOwnership(event.xselectionclear); }
@@ -201,6 +206,7 @@ constexpr std::array<Handler, LASTEvent> makeTable() {
   table[MapNotify] = onMap;
   table[UnmapNotify] = onUnmap;
   table[ClientMessage] = onClientMessage;
+  table[PropertyNotify] = onProperty;
   table[SelectionRequest] = onSelectionRequest;
   table[SelectionClear] = onSelectionClear;
   table[MappingNotify] = onMappingChange;

@@ -96,6 +96,8 @@ class X11Display final : public Display {
     c.helper =
         XCreateWindow(connection, c.root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &attributes);
     c.clipboard = std::make_unique<Clipboard>(connection, c.atoms, c.helper);
+    // The window manager's stacking list lives on the root (stacking.cpp).
+    XSelectInput(connection, c.root, PropertyChangeMask);
     c.dpi = chooseDpi(connection);
     // Holding a key sends presses only, as Windows' autorepeat does.
     XkbSetDetectableAutoRepeat(connection, kXTrue, nullptr);
