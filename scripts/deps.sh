@@ -24,6 +24,7 @@ run_packages=(
 test_packages=(
   "${run_packages[@]}"
   clang clang-format
+  libxdamage-dev libxtst-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   openbox wmctrl xclip x11-apps x11-xserver-utils
   file lintian desktop-file-utils appstream zlib1g-dev

@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -142,6 +143,13 @@ class Display {
   // the program moves a window the window manager had placed. A display
   // without a window manager has nothing to tell.
   virtual void setPlacement(SurfaceId, Placement) {}
+
+  // Memory for the pixels of a surface of this size that the display can
+  // show without copying them first (a segment it shares with its server),
+  // or null when it has none: the pixels then stay on the heap. A display
+  // hands out such memory only for its own surface, and present() is given
+  // the surface that holds it.
+  virtual std::unique_ptr<PixelMemory> pixelMemoryFor(SurfaceId, Size) { return nullptr; }
 
   // Shows the `damage` parts of `pixels`: rectangles in surface coordinates
   // that do not overlap, each inside the surface. Only they changed since

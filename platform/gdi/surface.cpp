@@ -5,13 +5,54 @@
 
 namespace layer {
 
-void Surface::resize(int width, int height, Color fill) {
-  width_ = std::max(width, 0);
-  height_ = std::max(height, 0);
-  pixels_.assign(static_cast<size_t>(width_) * height_, fill);
+Surface::Surface(const Surface& other) : width_(other.width_), height_(other.height_) {
+  heap_.assign(other.data_, other.data_ + other.pixelCount());
+  data_ = heap_.data();
 }
 
-void Surface::fill(Color color) { std::fill(pixels_.begin(), pixels_.end(), color); }
+Surface& Surface::operator=(const Surface& other) {
+  if (this != &other) *this = Surface(other);
+  return *this;
+}
+
+Surface::Surface(Surface&& other) noexcept
+    : width_(other.width_),
+      height_(other.height_),
+      data_(other.data_),
+      heap_(std::move(other.heap_)),
+      memory_(std::move(other.memory_)) {
+  other.width_ = other.height_ = 0;
+  other.data_ = nullptr;
+}
+
+Surface& Surface::operator=(Surface&& other) noexcept {
+  if (this == &other) return *this;
+  width_ = other.width_;
+  height_ = other.height_;
+  data_ = other.data_;
+  heap_ = std::move(other.heap_);
+  memory_ = std::move(other.memory_);
+  other.width_ = other.height_ = 0;
+  other.data_ = nullptr;
+  return *this;
+}
+
+void Surface::resize(int width, int height, Color fill, std::unique_ptr<PixelMemory> memory) {
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  memory_.reset();
+  if (memory) {
+    heap_ = {};
+    memory_ = std::move(memory);
+    data_ = memory_->pixels();
+    std::fill_n(data_, pixelCount(), fill);
+    return;
+  }
+  heap_.assign(pixelCount(), fill);
+  data_ = heap_.data();
+}
+
+void Surface::fill(Color color) { std::fill_n(data_, pixelCount(), color); }
 
 Color Surface::pixel(int x, int y) const {
   if (!bounds().contains({x, y})) return colors::black;

@@ -24,7 +24,8 @@ Point clientOriginOnScreen(const Window& window) {
 void sizeSurfaceToWindow(Window& window) {
   Surface& surface = window.top->surface;
   if (surface.width() == window.rect.width() && surface.height() == window.rect.height()) return;
-  surface.resize(window.rect.width(), window.rect.height(), sysColor(COLOR_BTNFACE));
+  const Size size = window.rect.size();
+  surface.resize(size.cx, size.cy, sysColor(COLOR_BTNFACE), display().pixelMemoryFor(window.top->surfaceId, size));
 }
 
 // Applies a new rectangle, with WM_MOVE / WM_SIZE and repainting.

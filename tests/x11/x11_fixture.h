@@ -19,11 +19,12 @@ inline constexpr const char* kProbeWindowPattern = "X11 Probe .*";
 class X11Test : public ::testing::Test {
  protected:
   virtual WindowManager manager() const { return WindowManager::None; }
+  virtual std::vector<std::string> serverArguments() const { return {}; }
 
   void SetUp() override {
     if (!haveTool("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
     std::string problem;
-    ASSERT_TRUE(session.start(manager(), problem)) << problem;
+    ASSERT_TRUE(session.start(manager(), problem, serverArguments())) << problem;
   }
 
   // Starts the probe and waits until its window is on the screen; returns

@@ -124,7 +124,7 @@ bool Process::waitForExit(int timeoutMs, int& status) {
 
 Session::~Session() { stopAll(); }
 
-bool Session::start(WindowManager manager, std::string& problem) {
+bool Session::start(WindowManager manager, std::string& problem, const std::vector<std::string>& serverArguments) {
   if (!haveTool("Xvfb")) {
     problem = "Xvfb is not installed (scripts/deps.sh installs it)";
     return false;
@@ -144,6 +144,7 @@ bool Session::start(WindowManager manager, std::string& problem) {
     std::string fdText = std::to_string(fd);
     std::vector<std::string> argv{"Xvfb",     "-displayfd", fdText, "-nolisten",    "tcp",
                                   "-noreset", "-screen",    "0",    kScreenGeometry};
+    argv.insert(argv.end(), serverArguments.begin(), serverArguments.end());
     int devNull = open("/dev/null", O_RDWR);
     dup2(devNull, STDIN_FILENO);
     dup2(devNull, STDOUT_FILENO);

@@ -48,9 +48,10 @@ class Session {
   Session& operator=(const Session&) = delete;
   ~Session();
 
-  // Starts the server (and the window manager); false with `problem` set
-  // when it cannot.
-  bool start(WindowManager manager, std::string& problem);
+  // Starts the server (with any extra arguments, such as "-extension NAME"
+  // to leave one out) and the window manager; false with `problem` set when
+  // it cannot.
+  bool start(WindowManager manager, std::string& problem, const std::vector<std::string>& serverArguments = {});
   // Merges X resources into the server (xrdb), e.g. "Xft.dpi: 192".
   bool setResources(const std::string& resources);
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct TopWindow {
   uint64_t mapOrder = 0;                       // when it last became viewable, to find the newest menu
   Placement placement = Placement::ByProgram;  // whether the window manager may place it
   Rect placed;                                 // the place and size the layer last gave
+  // The window's background, holding its last pixels, from which the server
+  // repaints what gets uncovered (image.cpp).
+  Pixmap backing = kNone;
+  Size backingSize;
 };
 
 struct Context {
@@ -51,6 +56,8 @@ struct Context {
   std::vector<::Window> stacking;  // the window manager's stacking list, as last read
   bool stackingKnown = false;
   const layer::Display* display = nullptr;  // whose sink hears what happens
+  bool sharingChecked = false;              // MIT-SHM asked about (at the first surface that may use it)
+  bool sharesMemory = false;                // the server attaches our segments
 
   TopWindow* find(::Window xid);
   // Where the events go: the display's sink, or null before it has one.
@@ -74,8 +81,14 @@ void focusTopWindow(Context& context, TopWindow& top);
 // menu); called whenever a window is mapped, unmapped or destroyed.
 void updateMenuGrab(Context& context);
 
-// image.cpp: shows `area` of the surface (surface coordinates) in the window.
-void putSurfaceArea(Context& context, ::Window xid, const Surface& surface, Rect area);
+// image.cpp: memory for a surface's pixels that the server shares, or null
+// when it offers none (or the surface is too small to be worth it).
+std::unique_ptr<PixelMemory> sharedPixelsFor(Context& context, Size size);
+// Shows the damaged rectangles of the surface in the window (through its
+// background pixmap, made or resized here).
+void presentSurface(Context& context, TopWindow& top, const Surface& surface, std::span<const Rect> damage);
+// Frees the window's background pixmap.
+void releaseBacking(Context& context, TopWindow& top);
 
 // stacking.cpp: the window manager's stacking list changed; reports the
 // windows of ours that it raised.

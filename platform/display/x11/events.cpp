@@ -127,10 +127,13 @@ void onFocusOut(Context& context, XEvent& event) {
   if (DisplaySink* sink = context.sink()) sink->focusLeftProgram(top->xid);
 }
 
+// A window that has its background pixmap was painted again by the server
+// from it; only one that has not been presented yet needs the program.
 void onExpose(Context& context, XEvent& event) {
   XExposeEvent& e = event.xexpose;
   DisplaySink* sink = context.sink();
-  if (sink != nullptr && context.find(e.window) != nullptr) {
+  const TopWindow* top = context.find(e.window);
+  if (sink != nullptr && top != nullptr && top->backing == kNone) {
     sink->exposed(e.window, Rect::fromPointSize(Point{e.x, e.y}, Size{e.width, e.height}));
   }
 }

@@ -20,7 +20,7 @@ bool isPopup(WindowRole role) { return role == WindowRole::Menu || role == Windo
 
 ::Window makeXWindow(Context& context, const SurfaceSpec& spec) {
   XSetWindowAttributes attributes{};
-  attributes.background_pixmap = kNone;  // the surface covers every pixel
+  attributes.background_pixmap = kNone;  // until the first present gives it the surface's pixmap
   attributes.bit_gravity = NorthWestGravity;
   attributes.colormap = DefaultColormap(context.connection, context.screen);
   attributes.event_mask = kWindowEvents;
@@ -103,6 +103,7 @@ void destroyTopWindow(Context& context, ::Window xid) {
   TopWindow* top = context.find(xid);
   if (top == nullptr) return;
   if (top->inputContext) XDestroyIC(top->inputContext);
+  releaseBacking(context, *top);
   XDestroyWindow(context.connection, top->xid);
   context.windows.erase(xid);
   updateMenuGrab(context);

@@ -145,11 +145,16 @@ class X11Display final : public Display {
     settle();
   }
   void present(SurfaceId surface, const Surface& pixels, std::span<const Rect> damage) override {
-    TopWindow* top = context_.find(xidOf(surface));
-    if (top && top->viewable) {
-      for (const Rect& area : damage) putSurfaceArea(context_, top->xid, pixels, area);
-    }
+    // Also a window not yet on the screen takes its pixels: its background
+    // then shows them the moment it is mapped.
+    if (TopWindow* top = context_.find(xidOf(surface))) presentSurface(context_, *top, pixels, damage);
     settle();
+  }
+  std::unique_ptr<PixelMemory> pixelMemoryFor(SurfaceId surface, Size size) override {
+    if (context_.find(xidOf(surface)) == nullptr) return nullptr;
+    std::unique_ptr<PixelMemory> memory = sharedPixelsFor(context_, size);
+    settle();  // attaching waited for the server, which may have queued events
+    return memory;
   }
   void focus(SurfaceId surface) override {
     if (TopWindow* top = context_.find(xidOf(surface))) focusTopWindow(context_, *top);

@@ -10,6 +10,7 @@
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/XKBlib.h>
+#include <X11/extensions/XShm.h>
 #include <X11/keysym.h>
 
 #undef None
