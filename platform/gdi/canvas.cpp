@@ -6,6 +6,7 @@
 #include "gdi/font.h"
 #include "gdi/gamma.h"
 
+#include <cstring>
 #include <utility>
 
 namespace layer {
@@ -13,6 +14,23 @@ namespace layer {
 namespace {
 
 constexpr Color kInvertMask = 0xFFFFFF;
+
+// Four pixels in one 16-byte store. A plain loop of 32-bit stores is what
+// the compiler makes of std::fill at the optimisation level the build uses,
+// and filling is most of what painting a dialog does.
+using FourPixels = uint32_t __attribute__((vector_size(16)));
+constexpr int kPixelsPerStore = 4;
+constexpr int kStoresPerStep = 4;
+
+void fillRow(uint32_t* row, int count, Color color) {
+  const FourPixels four = {color, color, color, color};
+  int x = 0;
+  for (; x + kPixelsPerStore * kStoresPerStep <= count; x += kPixelsPerStore * kStoresPerStep) {
+    for (int k = 0; k < kStoresPerStep; ++k) std::memcpy(row + x + k * kPixelsPerStore, &four, sizeof four);
+  }
+  for (; x + kPixelsPerStore <= count; x += kPixelsPerStore) std::memcpy(row + x, &four, sizeof four);
+  for (; x < count; ++x) row[x] = color;
+}
 
 unsigned blendChannel(unsigned under, unsigned over, unsigned coverage) {
   const GammaTables& g = kBlendGammaTables;
@@ -45,10 +63,8 @@ Rect Canvas::intersectClip(Rect clientRect) {
 
 void Canvas::fillRect(Rect r, Color color) {
   const Rect s = toSurface(r);
-  for (int y = s.top; y < s.bottom; ++y) {
-    uint32_t* row = surface_->row(y);
-    std::fill(row + s.left, row + s.right, color);
-  }
+  if (s.isEmpty()) return;
+  for (int y = s.top; y < s.bottom; ++y) fillRow(surface_->row(y) + s.left, s.width(), color);
 }
 
 void Canvas::frameRect(Rect r, Color color) {
