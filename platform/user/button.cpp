@@ -275,6 +275,7 @@ void registerButtonClass() {
   windowClass.name = "Button";
   windowClass.style = kClassStyleDoubleClicks;
   windowClass.proc = buttonProc;
+  windowClass.paintsEveryPixel = true;
   windowClass.systemClass = true;
   registerSystemClass(windowClass);
 }

@@ -34,7 +34,7 @@ LRESULT eraseBackground(Window& window, HDC hdc) {
   if (!backgroundColor(window.windowClass->background, color)) return 0;
   Canvas* canvas = canvasOfDC(hdc);
   if (canvas == nullptr) return 0;
-  canvas->fillRect(canvas->clientClip(), color);
+  fillBackground(window, *canvas, color);
   return 1;
 }
 

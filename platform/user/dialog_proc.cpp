@@ -9,6 +9,7 @@
 #include "gdi/dc.h"
 #include "user/dialog.h"
 #include "user/window.h"
+#include "user/window_manager.h"
 
 namespace layer {
 namespace {
@@ -59,7 +60,7 @@ LRESULT eraseBackground(HWND dialog, HDC dc) {
       SendMessageA(dialog, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dialog)));
   Color color = sysColor(COLOR_BTNFACE);
   if (brush != nullptr) colorOfBrush(brush, color);
-  canvas->fillRect(canvas->clientClip(), color);
+  if (const Window* window = findLocalWindow(dialog)) fillBackground(*window, *canvas, color);
   return TRUE;
 }
 

@@ -349,6 +349,7 @@ void registerEditClass() {
   windowClass.name = "Edit";
   windowClass.style = kClassStyleDoubleClicks;
   windowClass.proc = editProc;
+  windowClass.paintsEveryPixel = true;
   windowClass.cursor = LoadCursorA(nullptr, IDC_IBEAM);
   windowClass.systemClass = true;
   registerSystemClass(windowClass);

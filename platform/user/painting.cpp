@@ -6,6 +6,7 @@
 // what was painted to the top-level window's damage, which is shown on the
 // display once per burst, when the queue runs dry.
 #include <unordered_map>
+#include <vector>
 
 #include "display/display.h"
 #include "gdi/canvas.h"
@@ -42,6 +43,33 @@ Window* findInTree(Window& window, HWND filter) {
     if (Window* found = findInTree(**it, filter)) return found;
   }
   return nullptr;
+}
+
+// Whether the child will paint every pixel of `area` (its parent's client
+// coordinates) later in this same pass: a built-in control that paints all
+// of itself, not subclassed (a program's procedure may paint less), shown,
+// and waiting to be painted over all of that area. A parent without
+// WS_CLIPCHILDREN paints under its children in Win32 as well, but there
+// only the children's paint ever shows, so it is left out here.
+bool willPaintOver(const Window& child, Rect area) {
+  if (!(child.style & WS_VISIBLE) || child.windowClass == nullptr) return false;
+  if (!child.windowClass->paintsEveryPixel || child.proc != child.windowClass->proc) return false;
+  const Rect inChild = area.translated(-child.rect.left, -child.rect.top);
+  return child.invalid.intersected(inChild) == inChild;
+}
+
+// Appends what is left of `from` once `hole` is cut out of it: up to four
+// rectangles, the bands above and below the hole and the parts beside it.
+void subtractInto(std::vector<Rect>& out, Rect from, Rect hole) {
+  const Rect inside = from.intersected(hole);
+  if (inside.isEmpty()) {
+    out.push_back(from);
+    return;
+  }
+  if (from.top < inside.top) out.push_back({from.left, from.top, from.right, inside.top});
+  if (inside.bottom < from.bottom) out.push_back({from.left, inside.bottom, from.right, from.bottom});
+  if (from.left < inside.left) out.push_back({from.left, inside.top, inside.left, inside.bottom});
+  if (inside.right < from.right) out.push_back({inside.right, inside.top, from.right, inside.bottom});
 }
 
 }  // namespace
@@ -90,6 +118,22 @@ Window* findWindowToPaint(HWND filter) {
     if (Window* found = findInTree(*top, filter)) return found;
   }
   return nullptr;
+}
+
+void fillBackground(const Window& window, Canvas& canvas, Color color) {
+  // The pieces of the area still to fill; kept between calls so painting
+  // allocates nothing once it has run.
+  static std::vector<Rect> pieces;
+  static std::vector<Rect> cut;
+  pieces.assign(1, canvas.clientClip());
+  for (const Window* child : window.children) {
+    const Rect covered = child->rect.intersected(canvas.clientClip());
+    if (covered.isEmpty() || !willPaintOver(*child, covered)) continue;
+    cut.clear();
+    for (const Rect& piece : pieces) subtractInto(cut, piece, covered);
+    pieces.swap(cut);
+  }
+  for (const Rect& piece : pieces) canvas.fillRect(piece, color);
 }
 
 void presentAllDamage() {

@@ -88,6 +88,7 @@ void registerStaticClass() {
   WindowClass windowClass;
   windowClass.name = "Static";
   windowClass.proc = staticProc;
+  windowClass.paintsEveryPixel = true;
   windowClass.systemClass = true;
   registerSystemClass(windowClass);
 }

@@ -36,6 +36,9 @@ struct WindowClass {
   HCURSOR cursor = nullptr;
   HBRUSH background = nullptr;  // a brush handle or COLOR_* + 1
   bool systemClass = false;     // "Button", "Edit", "Static", "#32770", ...
+  // Its WM_PAINT covers every pixel of the client area, so a parent's
+  // background under it is painted over before it ever shows.
+  bool paintsEveryPixel = false;
 };
 
 constexpr UINT kClassStyleDoubleClicks = 0x0008;  // CS_DBLCLKS

@@ -19,6 +19,8 @@
 
 namespace layer {
 
+class Canvas;
+
 // ---- Registry (window_registry.cpp)
 
 // Takes ownership of a new window and makes its handle findable.
@@ -70,6 +72,9 @@ size_t postedRoomLeft();
 Window* findWindowToPaint(HWND filter);
 // Shows every top-level window's damage on the display.
 void presentAllDamage();
+// Fills the window's background in the canvas's clip, except where a child
+// is about to paint every pixel anyway (see painting.cpp).
+void fillBackground(const Window& window, Canvas& canvas, Color color);
 // Called when a window is shown or hidden, moved or resized: repaints what
 // it uncovered or covers now.
 void invalidateForVisibilityChange(Window& window, const Rect& oldRectInParent);
