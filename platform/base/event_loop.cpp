@@ -26,6 +26,25 @@ std::vector<Watch>& watches() {
 
 WatchId nextWatchId = 1;
 
+const PollHooks* pollHooks = nullptr;
+bool inPollHooks = false;
+// Room for the foreign loop's descriptors; GLib's context with the bridge
+// uses two or three.
+constexpr int kHookedFdCapacity = 32;
+
+// Lets the foreign loop add its descriptors after ours; returns where they start.
+size_t prepareHooks(std::vector<pollfd>& fds, int& timeoutMs) {
+  size_t first = fds.size();
+  if (pollHooks == nullptr || inPollHooks) return first;
+  fds.resize(first + kHookedFdCapacity);
+  int count = 0;
+  inPollHooks = true;
+  pollHooks->prepare(fds.data() + first, kHookedFdCapacity, &count, &timeoutMs);
+  inPollHooks = false;
+  fds.resize(first + static_cast<size_t>(count));
+  return first;
+}
+
 void dropRemoved() {
   auto& all = watches();
   std::erase_if(all, [](const Watch& w) { return w.removed; });
@@ -61,11 +80,19 @@ bool waitForEvents(int timeoutMs) {
     fds.push_back(pollfd{w.fd, w.events, 0});
     ids.push_back(w.id);
   }
+  const bool hooked = pollHooks != nullptr && !inPollHooks;
+  const size_t hookedFrom = prepareHooks(fds, timeoutMs);
   int ready = poll(fds.data(), fds.size(), timeoutMs);
-  if (ready <= 0) return false;
-
   bool ran = false;
-  for (size_t i = 0; i < fds.size(); ++i) {
+  // The foreign loop runs after a timeout too: its own timers are due then.
+  if (hooked && pollHooks != nullptr && ready >= 0) {
+    inPollHooks = true;
+    ran = pollHooks->dispatch(fds.data() + hookedFrom, static_cast<int>(fds.size() - hookedFrom));
+    inPollHooks = false;
+  }
+  if (ready <= 0) return ran;
+
+  for (size_t i = 0; i < hookedFrom; ++i) {
     if (fds[i].revents == 0) continue;
     // Look the watch up again: an earlier callback of this round may have
     // removed it, and the vector may have grown since.
@@ -80,5 +107,7 @@ bool waitForEvents(int timeoutMs) {
   }
   return ran;
 }
+
+void setPollHooks(const PollHooks* hooks) { pollHooks = hooks; }
 
 }  // namespace layer

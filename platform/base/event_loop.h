@@ -5,6 +5,8 @@
 // run on the caller of waitForEvents.
 #pragma once
 
+#include <poll.h>
+
 #include <functional>
 
 namespace layer {
@@ -28,5 +30,17 @@ void setWatchEvents(WatchId id, short events);
 // the time given, so a process that waits for nothing but a timer never
 // spins; with nothing watched and no limit it sleeps until a signal.
 bool waitForEvents(int timeoutMs);
+
+// A second source of descriptors that waitForEvents polls beside the
+// watches: a foreign main loop (the accessibility module's GLib context)
+// adds its descriptors and may shorten the wait in `prepare`, and runs what
+// became ready in `dispatch`, which returns true when it ran anything. The
+// hooks are not called again while one of them runs, so a wait nested inside
+// them polls the watches alone. Null removes them.
+struct PollHooks {
+  void (*prepare)(pollfd* fds, int capacity, int* count, int* timeoutMs);
+  bool (*dispatch)(const pollfd* fds, int count);
+};
+void setPollHooks(const PollHooks* hooks);
 
 }  // namespace layer

@@ -11,6 +11,7 @@
 #include "base/settings.h"
 #include "gdi/font.h"
 #include "gdi/style.h"
+#include "user/access_hub.h"
 #include "user/button_base.h"
 #include "user/control_base.h"
 
@@ -56,6 +57,7 @@ class Button final : public ButtonBase {
     if (checkState == state) return;
     checkState = state;
     repaint(hwnd);
+    reportAccess(access::Change::CheckChanged, hwnd, static_cast<LPARAM>(state));
   }
 
  protected:
@@ -278,6 +280,22 @@ void registerButtonClass() {
   windowClass.paintsEveryPixel = true;
   windowClass.systemClass = true;
   registerSystemClass(windowClass);
+}
+
+// Measured as the painter lays it out: the text on one line beside the box.
+bool buttonCaptionFits(HWND hwnd) {
+  const Window* window = findLocalWindow(hwnd);
+  if (window == nullptr) return false;
+  const ButtonKind kind = kindOf(window->style);
+  if ((kind != ButtonKind::CheckBox && kind != ButtonKind::Radio) || looksPushed(window->style)) return true;
+  if (window->style & BS_MULTILINE) return true;
+  const int scale = std::max(1, currentDpi() / kReferenceDpi);
+  const int room = window->rect.width() - (style::checkBoxSize + kGlyphTextGap) * scale;
+  std::string shown;
+  for (char c : window->text) {
+    if (c != '&') shown += c;
+  }
+  return room > 0 && controlFont(hwnd).textWidth(shown) <= room;
 }
 
 }  // namespace layer

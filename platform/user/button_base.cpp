@@ -4,6 +4,7 @@
 #include "user/button_base.h"
 
 #include "user/control_base.h"
+#include "user/access_hub.h"
 
 namespace layer {
 
@@ -25,6 +26,7 @@ void ButtonBase::setPushed(HWND hwnd, PushState pushed) {
   if (pushed_ == pushed) return;
   pushed_ = pushed;
   repaint(hwnd);
+  reportAccess(access::Change::PressedChanged, hwnd, pushed == PushState::Down ? 1 : 0);
 }
 
 void ButtonBase::beginMousePress(HWND hwnd) {

@@ -12,6 +12,7 @@
 #include "gdi/color.h"
 #include "gdi/dc.h"
 #include "user/window_manager.h"
+#include "user/access_hub.h"
 
 namespace layer {
 namespace {
@@ -109,7 +110,10 @@ LRESULT CALLBACK DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
       if (create) storeText(*window, create->lpszName);
       return TRUE;
     }
-    case WM_SETTEXT: storeText(*window, reinterpret_cast<LPCSTR>(lParam)); return TRUE;
+    case WM_SETTEXT:
+      storeText(*window, reinterpret_cast<LPCSTR>(lParam));
+      reportAccess(access::Change::TextChanged, hwnd);
+      return TRUE;
     case WM_GETTEXT: return copyText(*window, wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(window->text.size());
     case WM_GETFONT: return reinterpret_cast<LRESULT>(window->font);

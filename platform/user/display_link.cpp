@@ -12,6 +12,7 @@
 #include "display/display.h"
 #include "kernel/resources.h"
 #include "user/window_manager.h"
+#include "user/access_hub.h"
 
 namespace layer {
 namespace {
@@ -146,6 +147,7 @@ void showSurfaceOf(Window& window, bool visible) {
   if (!window.top) return;
   if (visible) createSurfaceFor(window);
   if (surfaceOf(window) == 0) return;
+  if (visible) noteWindowShownForAccess();
   display().showSurface(surfaceOf(window), visible);
   window.top->mapped = visible;
 }

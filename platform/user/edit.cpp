@@ -11,6 +11,7 @@
 #include "user/clipboard.h"
 #include "user/control_base.h"
 #include "user/edit_view.h"
+#include "user/access_hub.h"
 
 namespace layer {
 
@@ -62,6 +63,7 @@ void caretMoved(HWND hwnd, EditState& state) {
   scrollEditToCaret(hwnd, state);
   restartBlink(hwnd, state);
   repaint(hwnd);
+  reportAccess(access::Change::CaretMoved, hwnd, static_cast<LPARAM>(state.model.caret()));
 }
 
 // After the model changed: the window's own text follows, the view scrolls,
@@ -69,6 +71,7 @@ void caretMoved(HWND hwnd, EditState& state) {
 // so nothing of the state is touched after the first notification.
 void textChanged(HWND hwnd, EditState& state) {
   if (Window* window = findLocalWindow(hwnd)) window->text = state.model.text();
+  reportAccess(access::Change::TextChanged, hwnd);
   caretMoved(hwnd, state);
   notifyParent(hwnd, EN_UPDATE);
   if (IsWindow(hwnd)) notifyParent(hwnd, EN_CHANGE);

@@ -3,6 +3,7 @@
 // focus to a control while the dialog is still hidden, so the ancestors'
 // visibility does not count); WM_KILLFOCUS goes out before WM_SETFOCUS.
 #include "user/window_manager.h"
+#include "user/access_hub.h"
 
 namespace layer {
 namespace {
@@ -31,6 +32,7 @@ void moveFocus(HWND to) {
   // focus: a message box takes the focus while it is still hidden, so by the
   // time the dialog hears it is inactive the focus has already left it.
   if (focusWatcher != nullptr) focusWatcher(to);
+  reportAccess(access::Change::FocusMoved, to);
   if (Window* now = findLocalWindow(to)) sendToWindow(*now, WM_SETFOCUS, reinterpret_cast<WPARAM>(from), 0);
 }
 
@@ -56,6 +58,8 @@ void activateWindow(Window* window) {
     sendToWindow(*old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(to));
   }
   if (activeHandle != to) return;
+  if (from != nullptr) reportAccess(access::Change::Deactivated, from);
+  if (to != nullptr) reportAccess(access::Change::Activated, to);
   if (Window* now = findLocalWindow(to)) {
     raiseOnDesktop(*now);
     if (now->style & WS_VISIBLE) focusSurfaceOf(*now);

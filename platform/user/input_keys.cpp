@@ -18,6 +18,7 @@
 #include <string>
 
 #include "user/window_manager.h"
+#include "user/access_hub.h"
 
 namespace layer {
 namespace {
@@ -99,6 +100,10 @@ void noteKeyState(UINT virtualKey, bool down) { setKeyState(virtualKey, down); }
 
 void deliverKeyEvent(HWND topLevel, const KeyEvent& event) {
   Window* top = findLocalWindow(topLevel);
+  if (top == nullptr) return;
+  // A screen reader's own keys (its modifier with a letter) are its alone.
+  if (offerKeyToAccess(event)) return;
+  top = findLocalWindow(topLevel);
   if (top == nullptr) return;
   bool keysDownBefore = event.virtualKey < kKeyCount && physicallyDown[event.virtualKey];
   if (event.virtualKey < kKeyCount) physicallyDown[event.virtualKey] = event.down;

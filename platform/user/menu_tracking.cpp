@@ -11,6 +11,7 @@
 
 #include "user/menu_internal.h"
 #include "user/window.h"
+#include "user/access_hub.h"
 
 namespace layer {
 namespace {
@@ -188,6 +189,7 @@ void reportSelection() {
   if (wParam == state.reportedWParam && menu == state.reportedMenu) return;
   state.reportedWParam = wParam;
   state.reportedMenu = menu;
+  reportAccess(access::Change::MenuHighlight, state.owner, reinterpret_cast<LPARAM>(menu));
   SendMessageA(state.owner, WM_MENUSELECT, wParam, reinterpret_cast<LPARAM>(menu));
 }
 
@@ -198,6 +200,7 @@ void finishTracking() {
   Window* owner = findLocalWindow(finished.owner);
   if (owner == nullptr) return;
   redrawMenuBar(*owner);
+  reportAccess(access::Change::MenuHighlight, finished.owner, 0);
   // The closing WM_MENUSELECT: flags 0xFFFF and no menu.
   SendMessageA(finished.owner, WM_MENUSELECT, MAKEWPARAM(0, kMenuClosedFlags), 0);
   SendMessageA(finished.owner, WM_EXITMENULOOP, FALSE, 0);

@@ -11,6 +11,7 @@
 #include "base/event_loop.h"
 #include "desktop/desktop.h"
 #include "user/window_manager.h"
+#include "user/access_hub.h"
 
 namespace layer {
 namespace {
@@ -108,6 +109,9 @@ bool fetch(MSG& msg, HWND hwnd, UINT first, UINT last, UINT flags) {
 // or the next timer is due.
 void pumpEvents(bool mayBlock) {
   presentAllDamage();
+  // Work an assistive technology asked for may post messages: look again
+  // before sleeping.
+  if (runAccessWhenIdle()) mayBlock = false;
   waitForEvents(mayBlock ? millisecondsToNextTimer() : 0);
 }
 

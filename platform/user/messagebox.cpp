@@ -12,6 +12,7 @@
 #include "gdi/dc.h"
 #include "gdi/font.h"
 #include "gdi/style.h"
+#include "user/access_hub.h"
 #include "user/dialog.h"
 #include "user/window.h"
 
@@ -199,3 +200,12 @@ int WINAPI MessageBoxA(HWND ownerWindow, LPCSTR text, LPCSTR caption, UINT type)
   if (box == nullptr) return 0;
   return static_cast<int>(runModalDialog(box, owner));
 }
+
+namespace layer {
+
+bool isMessageBoxWindow(HWND window) {
+  const DialogState* dialog = dialogStateOf(window);
+  return dialog != nullptr && dialog->proc == messageBoxProc;
+}
+
+}  // namespace layer

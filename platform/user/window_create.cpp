@@ -6,6 +6,7 @@
 #include "desktop/desktop.h"
 #include "gdi/color.h"
 #include "user/window_manager.h"
+#include "user/access_hub.h"
 
 namespace layer {
 namespace {
@@ -64,6 +65,7 @@ bool sendCreationMessages(Window& window, CREATESTRUCTA& create) {
 // WM_DESTROY goes to the window before its children; WM_NCDESTROY after them.
 void destroyTree(Window& window) {
   window.destroying = true;
+  reportAccess(access::Change::Destroyed, window.handle);
   killTimersOf(window.handle);
   forgetFocusAndCapture(window);
   sendToWindow(window, WM_DESTROY, 0, 0);
@@ -146,6 +148,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     DestroyWindow(handle);
     return nullptr;
   }
+  if (child) reportAccess(access::Change::Created, handle);
   if (style & WS_VISIBLE) ShowWindow(handle, SW_SHOW);
   return handle;
 }

@@ -6,6 +6,7 @@
 #include "display/display.h"
 #include "gdi/color.h"
 #include "user/window_manager.h"
+#include "user/access_hub.h"
 
 namespace layer {
 namespace {
@@ -66,6 +67,7 @@ bool setVisible(Window& window, bool visible) {
     publishWindow(window);
   }
   invalidateForVisibilityChange(window, window.rect);
+  reportAccess(visible ? access::Change::Shown : access::Change::Hidden, window.handle);
   return was;
 }
 

@@ -8,6 +8,7 @@
 
 #include "desktop/desktop.h"
 #include "user/window_manager.h"
+#include "user/access_hub.h"
 
 namespace layer {
 namespace {
@@ -153,5 +154,6 @@ BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
   if (findLocalWindow(hwnd) == nullptr) return wasDisabled ? TRUE : FALSE;
   sendToWindow(*window, WM_ENABLE, enable ? TRUE : FALSE, 0);
   if (findLocalWindow(hwnd)) invalidateWindow(*window, nullptr, true);
+  reportAccess(access::Change::EnabledChanged, hwnd);
   return wasDisabled ? TRUE : FALSE;
 }
