@@ -6,6 +6,8 @@
 #include "access/module_state.h"
 
 #include <atk-bridge.h>
+#include <atspi/atspi.h>
+#include <dbus/dbus.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -194,6 +196,47 @@ void report(Change change, HWND window, LPARAM detail) { reportChange(change, wi
 
 const Module kModule{report, offerKey, preparePoll, dispatchPoll};
 
+constexpr int kRegistryTimeoutMs = 2000;
+constexpr int kSettleIterations = 64;
+
+void runWhatIsReady() {
+  for (int i = 0; i < kSettleIterations && g_main_context_iteration(context, FALSE); ++i) {
+  }
+}
+
+// One call to the registry, answered after everything sent to it before.
+void roundTripToRegistry(DBusConnection* bus) {
+  DBusMessage* call = dbus_message_new_method_call("org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                                                   "org.a11y.atspi.Registry", "GetRegisteredEvents");
+  if (call == nullptr) return;
+  DBusMessage* reply = dbus_connection_send_with_reply_and_block(bus, call, kRegistryTimeoutMs, nullptr);
+  dbus_message_unref(call);
+  if (reply != nullptr) dbus_message_unref(reply);
+}
+
+// The bridge registers the program with the registry and then asks which
+// events anybody listens to, each step waiting for the answer to the one
+// before it on GLib's context; until the last answer is in it sends no
+// event. The registry answers in order, so a call of our own behind each
+// step is answered after it, and running the context then lets the bridge
+// take the answer in: after two such steps it knows its listeners.
+void waitForListenerList() {
+  DBusConnection* bus = atspi_get_a11y_bus();
+  if (bus == nullptr) return;
+  runWhatIsReady();  // sends the registration
+  roundTripToRegistry(bus);
+  runWhatIsReady();  // takes the registration's answer in, asks for the listeners
+  roundTripToRegistry(bus);
+  runWhatIsReady();  // takes the listeners in
+}
+
+// The module comes after the first window showed, so what a reader would
+// have heard by then is said now: which window is active, what has the focus.
+void announceWhatIsThere() {
+  if (HWND active = host().getActiveWindow()) reportChange(Change::Activated, active, 0);
+  if (HWND focus = host().getFocus()) reportChange(Change::FocusMoved, focus, 0);
+}
+
 }  // namespace
 
 const Host& host() { return *theHost; }
@@ -212,5 +255,7 @@ extern "C" __attribute__((visibility("default"))) const Module* dlgAccessStart(c
   // The bridge stays away while this is set; the layer decided already.
   unsetenv("NO_AT_BRIDGE");
   if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) return nullptr;
+  waitForListenerList();
+  announceWhatIsThere();
   return &kModule;
 }

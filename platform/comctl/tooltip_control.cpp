@@ -9,7 +9,11 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include <algorithm>
+#include <string>
+
 #include "comctl/tooltip.h"
+#include "user/access_hub.h"
 #include "user/window.h"
 
 namespace layer {
@@ -101,6 +105,40 @@ LRESULT relayEvent(TooltipState& state, const MSG* msg) {
   return 0;
 }
 
+// The window a tool stands for: itself with TTF_IDISHWND, else the window
+// whose area holds it.
+HWND toolWindowOf(const Tool& tool) {
+  return (tool.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(tool.id) : tool.hwnd;
+}
+
+// What a screen reader hears as a window's description: the text of the
+// tooltip tool that covers the whole window, asked for as the tip would.
+int tipTextForWindow(HWND window, char* out, int capacity) {
+  struct Search {
+    HWND window;
+    std::string text;
+  } search{window, {}};
+  EnumWindows(
+      [](HWND candidate, LPARAM param) -> BOOL {
+        auto* wanted = reinterpret_cast<Search*>(param);
+        TooltipState* state = stateOf(candidate);
+        if (state == nullptr) return TRUE;
+        for (const Tool& tool : state->tools) {
+          if ((tool.flags & TTF_IDISHWND) && toolWindowOf(tool) == wanted->window) {
+            wanted->text = fetchTipText(candidate, tool);
+            return FALSE;
+          }
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  if (capacity <= 0) return 0;
+  const int length = std::min(static_cast<int>(search.text.size()), capacity - 1);
+  search.text.copy(out, static_cast<size_t>(length));
+  out[length] = '\0';
+  return length;
+}
+
 bool ownerIsActive(HWND tooltip) {
   const HWND active = GetActiveWindow();
   return active != nullptr && active == GetWindow(tooltip, GW_OWNER);
@@ -121,6 +159,7 @@ void onShowTimer(HWND hwnd) {
   showTip(*state, text);
   state->phase = TipPhase::Shown;
   SetTimer(hwnd, kPopTimer, state->autopopDelay, nullptr);
+  reportAccess(access::Change::TooltipShown, toolWindowOf(tool));
 }
 
 void onPopTimer(TooltipState& state) {
@@ -243,6 +282,7 @@ void registerTooltipClass() {
   tooltipClass.name = TOOLTIPS_CLASSA;
   tooltipClass.proc = tooltipProc;
   registerSystemClass(tooltipClass);
+  setTooltipTextSource(tipTextForWindow);
 }
 
 }  // namespace layer

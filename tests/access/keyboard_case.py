@@ -1,0 +1,44 @@
+"""Tab and Shift+Tab through the calculator, typed on the X server: each
+control that takes the focus is announced (state focused) in tab order."""
+
+import subprocess
+
+import atspi_case as case
+
+case.turn_bus_on()
+# Listening before the program starts: it learns at start which events
+# somebody wants.
+log = case.EventLog("object:state-changed:focused")
+case.start("tarvok")
+app = case.find_application("tarvok")
+frame = case.frame_of(app, case.CALCULATOR)
+case.wait_for(lambda: case.find(frame, "entry", "Eax").getState().contains(case.pyatspi.STATE_FOCUSED),
+              "the first field to have the focus")
+
+
+
+def xdotool(*words):
+    subprocess.run(["xdotool"] + list(words), check=True, timeout=case.DEADLINE, stdout=subprocess.DEVNULL)
+
+
+window = subprocess.run(["xdotool", "search", "--sync", "--name", case.CALCULATOR], check=True, capture_output=True,
+                        text=True, timeout=case.DEADLINE).stdout.split()[0]
+xdotool("windowfocus", "--sync", window)
+log.clear()
+
+
+def focused_in_turn(count):
+    return [(role, name) for kind, role, name, on in log.events if on == 1][:count]
+
+
+steps = [("Tab", ("check box", "Eax")), ("Tab", ("entry", "Ebx")), ("Tab", ("check box", "Ebx")),
+         ("Tab", ("entry", "Ecx")), ("shift+Tab", ("check box", "Ebx")), ("shift+Tab", ("entry", "Ebx"))]
+for done, (key, wanted) in enumerate(steps, start=1):
+    xdotool("key", "--window", window, key)
+    case.wait_for(lambda: len(focused_in_turn(done)) == done, "focus after %s (step %d)" % (key, done))
+    got = focused_in_turn(done)[-1]
+    case.check(got == wanted, "step %d (%s): the focus went to %r, not %r" % (done, key, got, wanted))
+print("focus events:", focused_in_turn(len(steps)))
+# The announced control is the one that has the focus now.
+case.check(case.find(frame, "entry", "Ebx").getState().contains(case.pyatspi.STATE_FOCUSED), "Ebx is not focused")
+print("PASS")
