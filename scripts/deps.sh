@@ -20,6 +20,7 @@ run_packages=(
   fonts-dejavu-core
   xvfb xdotool x11-utils
   libwayland-dev wayland-protocols libxkbcommon-dev
+  libatk1.0-dev libatk-bridge2.0-dev
 )
 test_packages=(
   "${run_packages[@]}"
@@ -30,6 +31,7 @@ test_packages=(
   file lintian desktop-file-utils appstream zlib1g-dev
   sway weston grim wtype wl-clipboard wayland-utils
   debhelper dpkg-dev fakeroot
+  at-spi2-core python3-pyatspi dbus-x11 orca
 )
 # The 32-bit Wine is an i386 package: the architecture is added when it is
 # missing (below). wixl makes the installers; unzip reads the zips back.
