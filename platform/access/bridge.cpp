@@ -169,7 +169,8 @@ void preparePoll(pollfd* fds, int capacity, int* count, int* timeoutMs) {
   prepared = false;
   g_main_context_prepare(context, &glibPriority);
   gint timeout = -1;
-  gint wanted = g_main_context_query(context, glibPriority, &timeout, glibFds.data(), static_cast<gint>(glibFds.size()));
+  gint wanted =
+      g_main_context_query(context, glibPriority, &timeout, glibFds.data(), static_cast<gint>(glibFds.size()));
   if (wanted > static_cast<gint>(glibFds.size())) {
     glibFds.resize(static_cast<size_t>(wanted));
     wanted = g_main_context_query(context, glibPriority, &timeout, glibFds.data(), wanted);
@@ -200,8 +201,7 @@ constexpr int kRegistryTimeoutMs = 2000;
 constexpr int kSettleIterations = 64;
 
 void runWhatIsReady() {
-  for (int i = 0; i < kSettleIterations && g_main_context_iteration(context, FALSE); ++i) {
-  }
+  for (int i = 0; i < kSettleIterations && g_main_context_iteration(context, FALSE); ++i) {}
 }
 
 // One call to the registry, answered after everything sent to it before.

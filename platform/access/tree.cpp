@@ -340,7 +340,8 @@ std::vector<AtkObject*> childrenOf(NodeData& node) {
     case Kind::MenuBar:
     case Kind::Menu: {
       HMENU menu = node.kind == Kind::MenuBar ? node.menu : host().getSubMenu(node.menu, node.index);
-      AtkObject* self = node.kind == Kind::MenuBar ? existingMenuNodeOf(node.menu, -1) : existingMenuNodeOf(node.menu, node.index);
+      AtkObject* self =
+          node.kind == Kind::MenuBar ? existingMenuNodeOf(node.menu, -1) : existingMenuNodeOf(node.menu, node.index);
       const int count = menu ? host().getMenuItemCount(menu) : 0;
       for (int i = 0; i < count; ++i) {
         if (host().menuItemFlags(menu, i) & MF_SEPARATOR) continue;
@@ -416,8 +417,7 @@ const char* nameOf(NodeData& node) {
 
 const char* descriptionOf(NodeData& node) {
   node.description.clear();
-  if (node.window != nullptr && node.kind != Kind::MenuBar && node.kind != Kind::Menu &&
-      node.kind != Kind::MenuItem) {
+  if (node.window != nullptr && node.kind != Kind::MenuBar && node.kind != Kind::Menu && node.kind != Kind::MenuItem) {
     char tip[kTextRoom];
     int length = host().tooltipTextOf(node.window, tip, sizeof tip);
     node.description = toUtf8(std::string(tip, static_cast<size_t>(std::max(0, length))));

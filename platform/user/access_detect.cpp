@@ -167,8 +167,8 @@ bool firstBoolean(const DBusCalls& dbus, DBusMessage* reply) {
 }
 
 bool nameHasOwner(const DBusCalls& dbus, const char* name) {
-  DBusMessage* call = dbus.newMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                         "NameHasOwner");
+  DBusMessage* call =
+      dbus.newMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner");
   if (call == nullptr) return false;
   dbus.appendArgs(call, kTypeString, &name, kTypeInvalid);
   DBusMessage* reply = callBus(dbus, call);
@@ -179,8 +179,7 @@ bool nameHasOwner(const DBusCalls& dbus, const char* name) {
 }
 
 bool statusProperty(const DBusCalls& dbus, const char* property) {
-  DBusMessage* call =
-      dbus.newMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get");
+  DBusMessage* call = dbus.newMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get");
   if (call == nullptr) return false;
   const char* interface = "org.a11y.Status";
   dbus.appendArgs(call, kTypeString, &interface, kTypeString, &property, kTypeInvalid);

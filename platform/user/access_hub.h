@@ -12,7 +12,6 @@
 
 namespace layer {
 
-
 // Tells the module what happened; does nothing while it is not loaded.
 void reportAccess(access::Change change, HWND window, LPARAM detail = 0);
 

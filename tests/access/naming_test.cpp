@@ -51,21 +51,21 @@ TEST(AccessNaming, NamesFromOwnTextOrTheNearestLabel) {
 
 TEST(AccessNaming, RadioButtonsAndBitBoxesOfTheViewer) {
   const std::vector<Sibling> viewer = {
-      label("0", at(305, 65, 10, 10)),                 // 0
-      label("1", at(285, 65, 10, 10)),                 // 1
-      label("Arrived", at(5, 10, 40, 10)),             // 2
-      label("Auxiliary", at(80, 10, 40, 10)),          // 3
-      control("", at(305, 75, 10, 10), false),         // 4 bit 0
-      control("", at(285, 75, 10, 10), false),         // 5 bit 1
-      control("", at(51, 10, 10, 10), false),          // 6 Arrived radio
-      control("", at(125, 10, 10, 10), false),         // 7 Auxiliary radio
-      control("", at(5, 21, 55, 12), false),           // 8 Arrived field
-      control("", at(80, 21, 55, 12), false),          // 9 Auxiliary field
-      label("Hex String", at(145, 20, 40, 15)),        // 10
-      control("", at(191, 20, 124, 15), false),        // 11 hex string display
+      label("0", at(305, 65, 10, 10)),           // 0
+      label("1", at(285, 65, 10, 10)),           // 1
+      label("Arrived", at(5, 10, 40, 10)),       // 2
+      label("Auxiliary", at(80, 10, 40, 10)),    // 3
+      control("", at(305, 75, 10, 10), false),   // 4 bit 0
+      control("", at(285, 75, 10, 10), false),   // 5 bit 1
+      control("", at(51, 10, 10, 10), false),    // 6 Arrived radio
+      control("", at(125, 10, 10, 10), false),   // 7 Auxiliary radio
+      control("", at(5, 21, 55, 12), false),     // 8 Arrived field
+      control("", at(80, 21, 55, 12), false),    // 9 Auxiliary field
+      label("Hex String", at(145, 20, 40, 15)),  // 10
+      control("", at(191, 20, 124, 15), false),  // 11 hex string display
   };
-  const char* expected[] = {"0", "1", "Arrived", "Auxiliary", "0", "1", "Arrived", "Auxiliary", "Arrived",
-                            "Auxiliary", "Hex String", "Hex String"};
+  const char* expected[] = {"0",       "1",         "Arrived", "Auxiliary", "0",          "1",
+                            "Arrived", "Auxiliary", "Arrived", "Auxiliary", "Hex String", "Hex String"};
   for (size_t i = 0; i < viewer.size(); ++i) EXPECT_EQ(nameOf(viewer, i), expected[i]) << "control " << i;
 }
 

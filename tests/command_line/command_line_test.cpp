@@ -118,7 +118,7 @@ TEST(CommandLineHelpTest, NamesEverySettingAndMakesNoDesktop) {
   std::filesystem::remove_all(pattern);
   ASSERT_TRUE(outcome.ended);
   EXPECT_FALSE(madeDesktop);
-  for (const char* setting : {"DLG_DISPLAY", "DLG_DESKTOP", "DLG_DRIVE_C", "DLG_DPI"}) {
+  for (const char* setting : {"DLG_DISPLAY", "DLG_DESKTOP", "DLG_DRIVE_C", "DLG_DPI", "DLG_ACCESSIBILITY"}) {
     EXPECT_NE(outcome.out.find(setting), std::string::npos) << setting;
   }
 }

@@ -2,7 +2,10 @@
 // cache at a folder of the build tree, so running the tests neither reads
 // nor replaces the cache of the programs a person has installed (one file
 // per program, which a test build's different binary would invalidate), and
-// a normal and a sanitizer build do not keep overwriting each other's.
+// a normal and a sanitizer build do not keep overwriting each other's. It
+// also keeps the accessibility module out: a screen reader running on the
+// desktop of the person who runs the tests must not change what they see
+// (the accessibility tests start their programs with a bus of their own).
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -18,6 +21,7 @@ int main(int argc, char** argv) {
   // unless the test asks for another; no test opens a window on the
   // developer's screen, and none fails for want of a display.
   setenv("DLG_DISPLAY", "headless", 0);
+  setenv("DLG_ACCESSIBILITY", "0", 1);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -18,7 +18,9 @@ constexpr const char* kSettingsHelp =
     "  DLG_DRIVE_C  the directory that c:\\ stands for. Default: drive_c beside\n"
     "               the program's own file.\n"
     "  DLG_DPI      the dots per inch windows are laid out for, 48 to 480.\n"
-    "               Default: the X server's Xft.dpi, else 96.\n";
+    "               Default: the X server's Xft.dpi, else 96.\n"
+    "  DLG_ACCESSIBILITY  1 makes the windows known to screen readers at once,\n"
+    "               0 never. Default: when a screen reader listens.\n";
 
 std::string baseName(const char* path) {
   if (path == nullptr || *path == '\0') return "program";
