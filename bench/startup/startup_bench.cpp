@@ -233,6 +233,9 @@ void measureStartup(benchmark::State& state, Launch what, bool coldCache) {
     state.counters["rss_map_kB"] = static_cast<double>(procValue(proc + "/status", "VmRSS:"));
     kill(pid, SIGCONT);
     waitUntilIdle(pid);
+    // All the CPU the start took, also what comes after the map (such as
+    // the accessibility module, which loads once the window is shown).
+    state.counters["cpu_idle_ms"] = static_cast<double>(cpuNanoseconds(pid)) / 1e6;
     state.counters["pss_idle_kB"] = static_cast<double>(procValue(proc + "/smaps_rollup", "Pss:"));
     state.counters["rss_idle_kB"] = static_cast<double>(procValue(proc + "/smaps_rollup", "Rss:"));
     endProgram(pid);

@@ -15,7 +15,7 @@ namespace layer::access {
 
 // Bumped whenever either table changes, so a module from another build is
 // refused instead of being called through the wrong layout.
-inline constexpr int kInterfaceVersion = 1;
+inline constexpr int kInterfaceVersion = 2;
 
 // The name the module exports its entry point under.
 inline constexpr const char* kEntryName = "dlgAccessStart";
@@ -48,6 +48,8 @@ struct KeyReport {
   bool shift, control, alt;
   const char* text;  // the Windows-1252 characters it produced ("" for none)
   DWORD time;
+  unsigned hardwareCode;  // the display's code of the key (X keycode), 0: none
+  unsigned symbol;        // its X keysym, 0: none
 };
 
 // What the module reads the window tree with: the layer's own Win32 calls,

@@ -105,8 +105,10 @@ void installToolkit() {
   util->get_toolkit_version = toolkitVersion;
 }
 
-// The X keysym of a virtual key, which is what key listeners compare.
+// The X keysym of the key, which is what key listeners compare: the
+// display's own, else one made from the virtual key (the headless display).
 guint keysymOf(const KeyReport& key) {
+  if (key.symbol != 0) return key.symbol;
   const UINT vk = key.virtualKey;
   if (vk >= 'A' && vk <= 'Z') return key.shift ? vk : vk - 'A' + 'a';
   if (vk >= '0' && vk <= '9') return vk;
@@ -145,7 +147,7 @@ bool offerKey(const KeyReport& key) {
   event.keyval = keysymOf(key);
   event.length = static_cast<gint>(text.size());
   event.string = const_cast<gchar*>(text.c_str());
-  event.keycode = 0;
+  event.keycode = static_cast<guint16>(key.hardwareCode);
   event.timestamp = key.time;
   // Copy: a listener may remove itself.
   std::vector<KeyListener> listeners;

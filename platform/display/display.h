@@ -87,6 +87,10 @@ struct KeyEvent {
   bool alt = false;
   std::string text;  // the Windows-1252 characters the key produced, if any
   DWORD time = 0;
+  // The display's own names for the key, for a screen reader's key
+  // listeners, which bind keys by them: the X keycode and keysym (0: none).
+  unsigned hardwareCode = 0;
+  unsigned symbol = 0;
 };
 
 // Where a display reports what happens to its surfaces.

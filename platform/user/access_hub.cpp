@@ -128,7 +128,9 @@ bool offerKeyToAccess(const KeyEvent& key) {
                            (GetKeyState(VK_CONTROL) & kKeyDownBit) != 0,
                            key.alt,
                            key.text.c_str(),
-                           key.time};
+                           key.time,
+                           key.hardwareCode,
+                           key.symbol};
   return loadedModule->offerKey(report);
 }
 

@@ -1,5 +1,6 @@
 """The viewer's 32 bit boxes follow a value the calculator sends: each box's
-checked state matches its bit, and the boxes that changed said so."""
+checked state matches its bit, and the boxes that changed said so. A menu
+item's action (SetOne) works on them as the menu does."""
 
 import atspi_case as case
 
@@ -44,4 +45,8 @@ def announced():
 
 case.wait_for(lambda: announced() == set_bits, "checked events for bits %r" % set_bits)
 print("bits set:", announced())
+
+# The menus by Action too: Things > SetOne ticks every box.
+case.click(case.find(viewer, "menu item", "SetOne"))
+case.wait_for(lambda: all(case.is_checked(b) for b in bits), "SetOne to tick every bit box")
 print("PASS")

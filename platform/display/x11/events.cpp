@@ -91,6 +91,9 @@ void onKey(Context& context, XEvent& event) {
   key.down = e.type == KeyPress;
   key.alt = (e.state & Mod1Mask) != 0;
   key.time = GetTickCount();
+  key.hardwareCode = e.keycode;
+  key.symbol = static_cast<unsigned>(
+      XkbKeycodeToKeysym(e.display, static_cast<KeyCode>(e.keycode), 0, (e.state & ShiftMask) ? 1 : 0));
   if (key.down) {
     TranslatedKey translated = translateKeyPress(e, top->inputContext);
     key.virtualKey = translated.virtualKey;
