@@ -45,9 +45,12 @@ Kind kindOfButton(LONG style) {
 Kind kindOfStatic(HWND window, LONG style) {
   const LONG type = style & SS_TYPEMASK;
   if (type == SS_ICON || type == 0x0E /* SS_BITMAP */) return Kind::Picture;
-  // A bordered static shows a value (a flag, a number) named by its label.
-  if (style & (WS_BORDER | SS_SUNKEN)) return Kind::ValueStatic;
-  (void)window;
+  // A bordered static shows a value (a flag, a number) named by its label;
+  // in a dialog its border is the sunken client edge.
+  const LONG exStyle = host().getWindowLongA(window, GWL_EXSTYLE);
+  if ((style & (WS_BORDER | SS_SUNKEN)) || (exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE))) {
+    return Kind::ValueStatic;
+  }
   return Kind::Label;
 }
 
