@@ -32,6 +32,7 @@ namespace keysym {
 constexpr Keysym kBackSpace = 0xFF08, kTab = 0xFF09, kReturn = 0xFF0D, kPause = 0xFF13, kEscape = 0xFF1B;
 constexpr Keysym kHome = 0xFF50, kLeft = 0xFF51, kUp = 0xFF52, kRight = 0xFF53, kDown = 0xFF54;
 constexpr Keysym kPrior = 0xFF55, kNext = 0xFF56, kEnd = 0xFF57, kInsert = 0xFF63, kNumLock = 0xFF7F;
+constexpr Keysym kMenu = 0xFF67;
 constexpr Keysym kIsoLeftTab = 0xFE20;
 constexpr Keysym kKpSpace = 0xFF80, kKpEnter = 0xFF8D, kKpHome = 0xFF95, kKpLeft = 0xFF96, kKpUp = 0xFF97;
 constexpr Keysym kKpRight = 0xFF98, kKpDown = 0xFF99, kKpPrior = 0xFF9A, kKpNext = 0xFF9B, kKpEnd = 0xFF9C;
@@ -79,6 +80,7 @@ constexpr std::array kFunctionalKeys = {
     KeyName{keysym::kKpDelete, VK_DELETE},   KeyName{keysym::kKpMultiply, kVkMultiply},
     KeyName{keysym::kKpAdd, kVkAdd},         KeyName{keysym::kKpSubtract, kVkSubtract},
     KeyName{keysym::kKpDecimal, kVkDecimal}, KeyName{keysym::kKpDivide, kVkDivide},
+    KeyName{keysym::kMenu, VK_APPS},
 };
 
 // Punctuation keys, matched on the unshifted keysym (US positions).

@@ -345,6 +345,7 @@ typedef struct _PROCESS_INFORMATION {
 #define VK_F1 0x70
 #define VK_F4 0x73
 #define VK_F10 0x79
+#define VK_APPS 0x5D
 
 /* lParam bit 29 of WM_SYSKEYDOWN: Alt was held */
 #define KF_ALTDOWN 0x2000
@@ -542,6 +543,10 @@ typedef struct _PROCESS_INFORMATION {
 #define MF_END 0x00000080L
 #define MF_BYPOSITION 0x00000400L
 #define MF_SEPARATOR 0x00000800L
+#define TPM_LEFTALIGN 0x0000L
+#define TPM_RIGHTBUTTON 0x0002L
+#define TPM_NONOTIFY 0x0080L
+#define TPM_RETURNCMD 0x0100L
 #define MF_HELP 0x00004000L
 
 /* ---- Window longs, GetWindow, ShowWindow, SetWindowPos */
@@ -844,6 +849,9 @@ int WINAPI GetMenuItemCount(HMENU hMenu);
 UINT WINAPI GetMenuItemID(HMENU hMenu, int nPos);
 int WINAPI GetMenuStringA(HMENU hMenu, UINT uIDItem, LPSTR lpString, int cchMax, UINT flags);
 BOOL WINAPI EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable);
+HMENU WINAPI CreatePopupMenu(void);
+BOOL WINAPI AppendMenuA(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCSTR lpNewItem);
+BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd, const RECT* prcRect);
 
 /* ---- GDI */
 HDC WINAPI CreateCompatibleDC(HDC hdc);

@@ -4,6 +4,8 @@
 // background is erased with the class brush; closing destroys; the system
 // keys (Alt+F4, Alt alone, F10, Alt+letter) reach the menu bar through
 // WM_SYSCOMMAND as in the original.
+#include <windowsx.h>
+
 #include <cstring>
 
 #include "desktop/desktop.h"
@@ -78,9 +80,35 @@ LRESULT systemCommand(Window& window, WPARAM command, LPARAM lParam) {
   }
 }
 
+// The keyboard's way to a shortcut menu (Shift+F10 and the Menu key) and the
+// right button's: WM_CONTEXTMENU to the window, with the point on the
+// screen, or -1 from the keyboard.
+constexpr LPARAM kContextMenuFromKeyboard = -1;
+
+bool shiftHeld() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
+
+LRESULT askForContextMenu(Window& window, LPARAM where) {
+  return SendMessageA(window.handle, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window.handle), where);
+}
+
+// A window that shows no shortcut menu of its own passes the request to its parent.
+LRESULT passContextMenu(Window& window, WPARAM from, LPARAM where) {
+  if (window.parent == nullptr) return 0;
+  return SendMessageA(window.parent->handle, WM_CONTEXTMENU, from, where);
+}
+
+LRESULT rightButtonUp(Window& window, LPARAM lParam) {
+  POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  ClientToScreen(window.handle, &p);
+  return askForContextMenu(window, MAKELPARAM(p.x, p.y));
+}
+
 // The system keys go to the top-level window as WM_SYSCOMMAND.
 LRESULT systemKey(Window& window, UINT msg, WPARAM key) {
   HWND top = topLevelOf(window)->handle;
+  if (key == VK_F10 && shiftHeld()) {
+    return msg == WM_SYSKEYDOWN ? askForContextMenu(window, kContextMenuFromKeyboard) : 0;
+  }
   if (msg == WM_SYSKEYDOWN && key == VK_F4 && (GetKeyState(VK_MENU) & 0x8000)) {
     return SendMessageA(top, WM_SYSCOMMAND, SC_CLOSE, 0);
   }
@@ -125,6 +153,9 @@ LRESULT CALLBACK DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_SYSCOMMAND: return systemCommand(*window, wParam, lParam);
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP: return systemKey(*window, msg, wParam);
+    case WM_KEYUP: return wParam == VK_APPS ? askForContextMenu(*window, kContextMenuFromKeyboard) : 0;
+    case WM_RBUTTONUP: return rightButtonUp(*window, lParam);
+    case WM_CONTEXTMENU: return passContextMenu(*window, wParam, lParam);
     case WM_SYSCHAR:
       return SendMessageA(topLevelOf(*window)->handle, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
     case WM_ACTIVATE:

@@ -10,6 +10,7 @@
 
 #include "user/clipboard.h"
 #include "user/control_base.h"
+#include "user/edit_menu.h"
 #include "user/edit_view.h"
 #include "user/access_hub.h"
 
@@ -340,6 +341,7 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       repaint(hwnd);
       return 0;
     case WM_ENABLE: repaint(hwnd); return 0;
+    case WM_CONTEXTMENU: showEditMenu(hwnd, *state, lParam); return 0;
     default: break;
   }
   return DefWindowProcA(hwnd, message, wParam, lParam);

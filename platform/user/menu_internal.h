@@ -50,6 +50,9 @@ unsigned char keyOfItem(const MenuItem& item);
 // or -1.
 int findMnemonic(const Menu& menu, unsigned char key, int after);
 
+// A new menu without items (CreatePopupMenu).
+HMENU createEmptyMenu();
+
 // The font menus are drawn in.
 const Font& menuFont();
 
@@ -124,5 +127,13 @@ bool beginTracking(HWND owner, int barIndex);
 void runTrackingLoop(OpenPopup openFirst, HighlightFirst highlight);
 // The keyboard half of the loop; true when the message was a key message.
 bool handleMenuKeyMessage(const MSG& msg);
+
+// ---- Shortcut menus (menu_context.cpp)
+
+// Shows `menu` at the screen point `at` for `owner` and runs its loop until
+// an item is chosen (its id is returned) or the menu is dismissed (0).
+UINT trackShortcutMenu(HMENU menu, Point at, HWND owner);
+// The shortcut menu that is open now, or null (for tests that look at it).
+HMENU openShortcutMenu();
 
 }  // namespace layer

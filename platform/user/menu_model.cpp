@@ -112,6 +112,8 @@ int findMnemonic(const Menu& menu, unsigned char key, int after) {
 
 const Font& menuFont() { return Font::defaultGui(currentDpi()); }
 
+HMENU createEmptyMenu() { return createMenuObject().handle; }
+
 }  // namespace layer
 
 using namespace layer;
