@@ -131,6 +131,10 @@ row "one \`dlgctl get\`" "$(ms "$get_time")" "\`/bin/true\` $(ms "$true_time")" 
 row "FindWindowA / a listing, per top-level window" "$(per_window "$find_each" "$find_calls") / $(per_window "$list_each" "$list_calls")" "-" "-" "<= 1 us, no file read per window"
 fleet_row FindWindowA FindWindow "<= 30 us at N=300"
 fleet_row EnumWindows EnumWindows "<= 100 us at N=300"
+row "first listing of a process (\`dlgctl windows\`), N=300" \
+  "$(us "$(fleet FirstListing 300 time)"), $(num "$(fleet FirstListing 300 syscalls)" " syscalls")" \
+  "N=1 $(us "$(fleet FirstListing 1 time)"), $(num "$(fleet FirstListing 1 syscalls)" " syscalls")" \
+  "$(ratio "$(fleet FirstListing 300 time)" "$(fleet FirstListing 1 time)")" "-"
 row "one click of Send to Pellix to the value shown (link_bench ValueAcrossLink)" "$(us "$click_time")" "bare round trip $(us "$trip_time")" "$(ratio "$click_time" "$trip_time")" "<= 3"
 row "1,000,000 PostMessageA across processes (post_bench)" "$(ms "$posts_time"), $(num "$posts_refused" "") refused; RSS after: receiver $(kb "$posts_receiver_kb"), sender $(kb "$posts_sender_kb") more" "-" "-" "<= 3 s, RSS back within 2 MB"
 row "idle wake-ups of a focused calculator" "$(num "$idle_tarvok" " a second") (blinking: $(num "$blinking" ""))" "xcalc $(num "$idle_xcalc" " a second")" "-" "0 once the caret rests"

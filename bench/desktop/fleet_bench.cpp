@@ -4,7 +4,8 @@
 // before them all. FindWindowA looks for the viewer, at the bottom of the
 // stacking order; EnumWindows lists every window. Each reports the system
 // calls of one lookup beside its time, counted in a traced copy of this
-// process that has looked before.
+// process that has looked before. The first listing is what `dlgctl
+// windows` does: a process that never looked before reads the table once.
 #include <benchmark/benchmark.h>
 #include <commctrl.h>
 #include <signal.h>
@@ -20,6 +21,9 @@
 #include <vector>
 
 #include "desktop/desktop.h"
+#include "desktop/desktop_dir.h"
+#include "desktop/desktop_table.h"
+#include "desktop/window_directory.h"
 #include "system_calls.h"
 
 namespace {
@@ -81,6 +85,7 @@ class Fleet {
     std::filesystem::remove_all(path_, ignored);
   }
   bool ok() const { return ok_; }
+  const std::string& path() const { return path_; }
   // This process moves onto the fleet's desktop (joining it at the next call).
   void enter() const {
     const char* now = getenv("DLG_DESKTOP");
@@ -151,5 +156,32 @@ void BM_EnumWindowsAmongProcesses(benchmark::State& state) {
   reportSystemCalls(state, list);
 }
 BENCHMARK(BM_EnumWindowsAmongProcesses)->Arg(1)->Arg(10)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+// A listing by a process that looks for the first time, as `dlgctl windows`
+// lists: the desktop opened for looking, its table mapped for reading.
+void BM_FirstListingAmongProcesses(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const Fleet* fleet = fleetOf(count);
+  if (fleet == nullptr) return state.SkipWithError("the programs did not start");
+  size_t listed = 0;
+  auto look = [&] {
+    layer::desktop::DesktopDirectory directory;
+    layer::desktop::DesktopTable table;
+    std::string error;
+    listed = 0;
+    if (!directory.openForLooking(fleet->path(), error) ||
+        !table.map(directory.desktopTableFd(), layer::desktop::TableAccess::ReadOnly, "table", error)) {
+      return;
+    }
+    listed = layer::desktop::listWindowEntries(table).size();
+  };
+  look();
+  if (listed != static_cast<size_t>(count * kWindowsOfACalculator + 1)) {
+    return state.SkipWithError("the listing missed windows");
+  }
+  for (auto _ : state) look();
+  reportSystemCalls(state, look);
+}
+BENCHMARK(BM_FirstListingAmongProcesses)->Arg(1)->Arg(10)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
