@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "desktop/endpoint.h"
 #include "desktop/file_lock.h"
@@ -280,7 +281,14 @@ bool DesktopTable::isIntact() const {
   if (base_ == nullptr) return false;
   struct stat info {};
   if (fstat(fd_, &info) != 0 || static_cast<size_t>(info.st_size) < kTableBytes) {
-    if (!cutShortLogged_) logDesktop(shown_ + " was cut short by another process; its windows are out of reach");
+    // Said once per cut; a process that cuts it again and again gets one
+    // line a minute, not one per cut.
+    const time_t now = time(nullptr);
+    if (!cutShortLogged_ && now - lastCutLogged_ >= kCutLogIntervalSeconds) {
+      logDesktop(shown_ + " was cut short by another process; its windows are out of reach");
+      lastCutLogged_ = now;
+      cutShortSaid_ = true;
+    }
     cutShortLogged_ = true;
     return false;
   }
@@ -292,8 +300,9 @@ bool DesktopTable::isIntact() const {
     if (mmap(base_, kTableBytes, protection, MAP_SHARED | MAP_FIXED, fd_, 0) == MAP_FAILED) return false;
     faultsSeen_ = faults;
   }
-  if (cutShortLogged_) logDesktop(shown_ + " is whole again");
+  if (cutShortSaid_) logDesktop(shown_ + " is whole again");
   cutShortLogged_ = false;
+  cutShortSaid_ = false;
   patience_ = kYieldsPerLook;
   return true;
 }

@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "desktop/file_lock.h"
@@ -174,7 +175,10 @@ class DesktopTable {
   std::string shown_;
   bool ownSlots_[kSlotCount] = {};
   mutable SlotWatch watch_;
-  mutable bool cutShortLogged_ = false;
+  mutable bool cutShortLogged_ = false;  // this cut was seen
+  mutable bool cutShortSaid_ = false;    // and said in the log
+  mutable time_t lastCutLogged_ = 0;
+  static constexpr time_t kCutLogIntervalSeconds = 60;
   bool lockLateLogged_ = false;
   mutable uint64_t faultsSeen_ = 0;  // guardedFaultCount() when last mapped
   static constexpr int kYieldsPerLook = 32;

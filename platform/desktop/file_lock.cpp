@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/file.h>
 
 #include <algorithm>
@@ -14,8 +15,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Between tries the wait grows from a millisecond, so a lock freed a moment
-// later is had at once and a lock held for long costs few system calls.
+// A fair holder lets go within microseconds: the first tries only yield
+// the processor. Then the wait between tries grows from a millisecond, so a
+// lock held for long costs few system calls.
+constexpr int kYieldingTries = 8;
 constexpr int kFirstPauseMs = 1;
 constexpr int kLongestPauseMs = 16;
 
@@ -26,7 +29,7 @@ bool isBusy(int error) { return error == EAGAIN || error == EACCES || error == E
 bool tryUntil(int timeoutMs, const std::function<bool()>& take) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
   int pause = kFirstPauseMs;
-  for (;;) {
+  for (int tries = 0;; ++tries) {
     if (take()) return true;
     const int error = errno;
     if (!isBusy(error)) return false;
@@ -34,6 +37,10 @@ bool tryUntil(int timeoutMs, const std::function<bool()>& take) {
     if (left <= 0) {
       errno = EAGAIN;
       return false;
+    }
+    if (tries < kYieldingTries) {
+      sched_yield();
+      continue;
     }
     poll(nullptr, 0, static_cast<int>(std::min<long long>(pause, left)));
     pause = std::min(pause * 2, kLongestPauseMs);

@@ -258,6 +258,8 @@ TEST_F(TableTamperingTest, TableCutAndRestoredInALoopUnderWindowChurn) {
   ASSERT_EQ(waitpid(calculator, &status, WNOHANG), 0) << "the calculator ended (status " << status << ")";
   // Its window is in reach again (the dlgctl in there looks it up afresh).
   expectAliveAndAnswering(calculator, kCalculator, IDC_EAX);
+  // The cuts are said, not each of them.
+  EXPECT_LE(countErrorLines("was cut short"), 2) << errorsSoFar();
 }
 
 // A file system of `size` mounted on this case's desktop, in a mount
