@@ -106,6 +106,13 @@ fleet_row() {
     "N=1 $(num "$(fleet "$call" 1 syscalls)" "")" \
     "$(ratio "$(fleet "$call" 300 syscalls)" "$(fleet "$call" 1 syscalls)")" "1.00: no growth with N"
 }
+alone() { figure screen_bench "MemoryAlone/$1" "$2"; }
+alone_tarvok_pss=$(alone tarvok pss_kB) alone_xcalc_pss=$(alone xcalc pss_kB)
+alone_tarvok_rss=$(alone tarvok rss_kB) alone_xcalc_rss=$(alone xcalc rss_kB)
+alone_tarvok_anon=$(alone tarvok pss_anon_kB) alone_tarvok_shmem=$(alone tarvok pss_shmem_kB)
+to_pixels_tarvok=$(figure screen_bench ClickToPixels/tarvok time)
+to_pixels_xcalc=$(figure screen_bench ClickToPixels/xcalc time)
+repaint_time=$(figure paint_bench RepaintDialog time) memcpy_time=$(figure paint_bench MemcpyDialogBytes time)
 click_time=$(figure link_bench BM_ValueAcrossLink time) trip_time=$(figure link_bench BM_BareRoundTrip time)
 posts_time=$(figure post_bench BM_MillionPostsAcrossProcesses time)
 posts_refused=$(figure post_bench BM_MillionPostsAcrossProcesses refused)
@@ -127,6 +134,10 @@ row "exec to mapped window" "tarvok $(ms "$tarvok_time")" "xcalc $(ms "$xcalc_ti
 row "CPU used up to the map" "$(num "$tarvok_cpu" " ms")" "xcalc $(num "$xcalc_cpu" " ms")" "$(ratio "$tarvok_cpu" "$xcalc_cpu")" "<= 1.0"
 row "PSS when idle" "$(kb "$tarvok_pss")" "xcalc $(kb "$xcalc_pss")" "$(ratio "$tarvok_pss" "$xcalc_pss")" "<= 1.0"
 row "RSS when idle" "$(kb "$tarvok_rss")" "xcalc $(kb "$xcalc_rss")" "$(ratio "$tarvok_rss" "$xcalc_rss")" "<= 1.2"
+row "PSS when idle, the program alone (screen_bench)" "$(kb "$alone_tarvok_pss") (anonymous $(kb "$alone_tarvok_anon"), shared with the X server $(kb "$alone_tarvok_shmem"))" "xcalc $(kb "$alone_xcalc_pss")" "$(ratio "$alone_tarvok_pss" "$alone_xcalc_pss")" "<= 0.9"
+row "RSS when idle, the program alone" "$(kb "$alone_tarvok_rss")" "xcalc $(kb "$alone_xcalc_rss")" "$(ratio "$alone_tarvok_rss" "$alone_xcalc_rss")" "<= 1.0"
+row "click to the last pixel it changes on X11 (Add; xcalc: its 1)" "$(us "$to_pixels_tarvok")" "xcalc $(us "$to_pixels_xcalc")" "$(ratio "$to_pixels_tarvok" "$to_pixels_xcalc")" "<= 0.8"
+row "whole-dialog repaint, headless (paint_bench)" "$(us "$repaint_time")" "memcpy of its bytes $(us "$memcpy_time")" "$(ratio "$repaint_time" "$memcpy_time")" "<= 4"
 row "one \`dlgctl get\`" "$(ms "$get_time")" "\`/bin/true\` $(ms "$true_time")" "$(ratio "$get_time" "$true_time")" "<= 1.5"
 row "FindWindowA / a listing, per top-level window" "$(per_window "$find_each" "$find_calls") / $(per_window "$list_each" "$list_calls")" "-" "-" "<= 1 us, no file read per window"
 fleet_row FindWindowA FindWindow "<= 30 us at N=300"

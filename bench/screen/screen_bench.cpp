@@ -1,0 +1,463 @@
+// What the calculator costs on a real X server once it runs, beside xcalc,
+// each on one private Xvfb without a window manager.
+//
+//   MemoryAlone    PSS and RSS of the program once idle, with no other
+//                  process of the same program running (a second one would
+//                  split the program's own pages and flatter the figure).
+//   ClickToPixels  a click on a button (the calculator's Add, xcalc's 1)
+//                  through XTest, from the button's release to the last
+//                  pixel the click changed reaching the screen, as the
+//                  damage extension reports it to another client.
+//
+// Run: build/bin/screen_bench (needs Xvfb; xcalc comes from x11-apps).
+// scripts/bench.sh runs it with interleaved repetitions and prints the table.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/extensions/XTest.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr int kServerStartMs = 10000;
+constexpr milliseconds kMapTimeout{10000};
+constexpr const char* kXcalc = "/usr/bin/xcalc";
+constexpr const char* kCaption = "Tarvok 2.1";
+// A program is idle once it has used no CPU for this long.
+constexpr milliseconds kQuietSpan{150};
+constexpr milliseconds kIdleLimit{3000};
+// No damage for this long after a click: the click's pixels are all out.
+constexpr milliseconds kDamageQuiet{100};
+constexpr milliseconds kDamageLimit{3000};
+// The calculator's Add button at 96 DPI, in its window.
+constexpr int kAddX = 270, kAddY = 324;
+// xcalc's keypad is a grid of button windows; its "1" is in the second
+// column of the seventh row, "AC" at the end of the first.
+constexpr int kXcalcOneRow = 6, kXcalcOneColumn = 1;
+constexpr int kXcalcClearRow = 0, kXcalcClearColumn = 4;
+// xcalc's display holds a dozen digits; it is cleared before it is full.
+constexpr int kDigitsBeforeClear = 8;
+constexpr int kClicksPerRound = 10;
+
+struct Stage {
+  pid_t server = -1;
+  std::string display;
+  std::string directory;  // the desktop and font cache of the run
+};
+
+Stage stage;
+
+std::string besideMe(const char* name) { return (fs::read_symlink("/proc/self/exe").parent_path() / name).string(); }
+
+bool startServer() {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  stage.server = fork();
+  if (stage.server == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    close(fds[0]);
+    int devNull = open("/dev/null", O_RDWR);
+    dup2(devNull, STDERR_FILENO);
+    std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  pollfd ready{fds[0], POLLIN, 0};
+  char c;
+  while (poll(&ready, 1, kServerStartMs) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (number.empty()) return false;
+  stage.display = ":" + number;
+  char pattern[] = "/tmp/dlg-screen-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return false;
+  stage.directory = pattern;
+  fs::create_directory(stage.directory + "/desktop");
+  fs::create_directory(stage.directory + "/cache");
+  fs::permissions(stage.directory + "/desktop", fs::perms::owner_all);
+  return true;
+}
+
+void endProgram(pid_t pid) {
+  if (pid <= 0) return;
+  kill(-pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+void stopServer() {
+  if (stage.server > 0) {
+    kill(stage.server, SIGTERM);
+    waitpid(stage.server, nullptr, 0);
+  }
+  if (!stage.directory.empty()) fs::remove_all(stage.directory);
+}
+
+void setProgramEnvironment() {
+  setenv("DISPLAY", stage.display.c_str(), 1);
+  setenv("DLG_DISPLAY", "x11", 1);
+  setenv("DLG_DESKTOP", (stage.directory + "/desktop").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (stage.directory + "/cache").c_str(), 1);
+}
+
+pid_t launch(const std::string& path, const std::vector<std::string>& arguments = {}) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    setProgramEnvironment();
+    int devNull = open("/dev/null", O_RDWR);
+    dup2(devNull, STDIN_FILENO);
+    dup2(devNull, STDOUT_FILENO);
+    dup2(devNull, STDERR_FILENO);
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+bool runToEnd(const std::string& path, const std::vector<std::string>& arguments) {
+  const pid_t pid = launch(path, arguments);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+long procValue(const std::string& path, const std::string& key) {
+  std::ifstream in(path);
+  std::string word;
+  while (in >> word) {
+    if (word == key) {
+      long value = 0;
+      in >> value;
+      return value;
+    }
+    in.ignore(1 << 16, '\n');
+  }
+  return 0;
+}
+
+long long cpuNanoseconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  long long ns = 0;
+  in >> ns;
+  return ns;
+}
+
+void waitUntilIdle(pid_t pid) {
+  const auto deadline = Clock::now() + kIdleLimit;
+  long long before = cpuNanoseconds(pid);
+  while (Clock::now() < deadline) {
+    std::this_thread::sleep_for(kQuietSpan);
+    const long long now = cpuNanoseconds(pid);
+    if (now == before) return;
+    before = now;
+  }
+}
+
+Display* openBenchDisplay() {
+  Display* display = XOpenDisplay(stage.display.c_str());
+  if (display == nullptr) return nullptr;
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  XSync(display, False);
+  return display;
+}
+
+// The first managed window mapped from now on, or 0 on timeout.
+Window waitForMap(Display* display) {
+  const auto deadline = Clock::now() + kMapTimeout;
+  for (;;) {
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == MapNotify && !event.xmap.override_redirect) return event.xmap.window;
+    }
+    auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return 0;
+    pollfd ready{ConnectionNumber(display), POLLIN, 0};
+    poll(&ready, 1, static_cast<int>(left));
+  }
+}
+
+void measureMemoryAlone(benchmark::State& state, std::string path) {
+  if (access(path.c_str(), X_OK) != 0) return state.SkipWithError((path + " is not there").c_str());
+  Display* display = openBenchDisplay();
+  if (display == nullptr) return state.SkipWithError("cannot open the benchmark's Xvfb");
+  for (auto _ : state) {
+    XSync(display, True);
+    const pid_t pid = launch(path);
+    const bool mapped = waitForMap(display) != 0;
+    waitUntilIdle(pid);
+    const std::string rollup = "/proc/" + std::to_string(pid) + "/smaps_rollup";
+    state.counters["pss_kB"] = static_cast<double>(procValue(rollup, "Pss:"));
+    state.counters["rss_kB"] = static_cast<double>(procValue(rollup, "Rss:"));
+    state.counters["pss_anon_kB"] = static_cast<double>(procValue(rollup, "Pss_Anon:"));
+    state.counters["pss_shmem_kB"] = static_cast<double>(procValue(rollup, "Pss_Shmem:"));
+    endProgram(pid);
+    if (!mapped) {
+      state.SkipWithError("no window was mapped");
+      break;
+    }
+    state.SetIterationTime(1e-3);
+  }
+  XCloseDisplay(display);
+}
+
+// Collects damage reports until none came for kDamageQuiet; the time the
+// last one arrived, or nothing when none came.
+std::optional<Clock::time_point> lastDamage(Display* display, int damageEvent) {
+  std::optional<Clock::time_point> last;
+  const auto limit = Clock::now() + kDamageLimit;
+  auto quietUntil = Clock::now() + kDamageQuiet;
+  while (Clock::now() < quietUntil && Clock::now() < limit) {
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type != damageEvent + XDamageNotify) continue;
+      last = Clock::now();
+      quietUntil = *last + kDamageQuiet;
+    }
+    auto left = std::chrono::duration_cast<milliseconds>(quietUntil - Clock::now()).count();
+    pollfd ready{ConnectionNumber(display), POLLIN, 0};
+    if (left > 0) poll(&ready, 1, static_cast<int>(left));
+  }
+  return last;
+}
+
+// A click through XTest at a point of the screen; only the release is timed.
+struct Clicker {
+  Display* display;
+  int damageEvent;
+
+  void moveTo(int x, int y) {
+    XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+    XFlush(display);
+    lastDamage(display, damageEvent);
+  }
+  void press() {
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XFlush(display);
+    lastDamage(display, damageEvent);
+  }
+  // Seconds from the release to the last damaged pixel, or a negative number
+  // when nothing changed.
+  double release() {
+    const auto start = Clock::now();
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+    const std::optional<Clock::time_point> last = lastDamage(display, damageEvent);
+    return last ? std::chrono::duration<double>(*last - start).count() : -1;
+  }
+  double click() {
+    press();
+    return release();
+  }
+};
+
+// Damage reports for the window and every window inside it (xcalc's
+// buttons and display are windows of their own).
+void watchDamage(Display* display, Window window) {
+  XDamageCreate(display, window, XDamageReportRawRectangles);
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return;
+  for (unsigned i = 0; i < count; ++i) watchDamage(display, children[i]);
+  if (children) XFree(children);
+}
+
+struct Spot {
+  int x = 0;
+  int y = 0;
+};
+
+Spot onScreen(Display* display, Window window, int x, int y) {
+  Spot spot;
+  Window child = 0;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &spot.x, &spot.y, &child);
+  return spot;
+}
+
+// xcalc's keys, as windows of about a button's size inside its form, in
+// reading order: row by row, left to right.
+std::vector<Window> xcalcKeys(Display* display, Window shell) {
+  std::vector<std::pair<Spot, Window>> found;
+  Window root = 0, parent = 0, *forms = nullptr, *children = nullptr;
+  unsigned formCount = 0, count = 0;
+  if (!XQueryTree(display, shell, &root, &parent, &forms, &formCount) || formCount == 0) return {};
+  if (XQueryTree(display, forms[0], &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes a{};
+      XGetWindowAttributes(display, children[i], &a);
+      if (a.width < 60 && a.height < 40) found.push_back({Spot{a.x, a.y}, children[i]});
+    }
+    if (children) XFree(children);
+  }
+  XFree(forms);
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    return a.first.y != b.first.y ? a.first.y < b.first.y : a.first.x < b.first.x;
+  });
+  std::vector<Window> keys;
+  for (const auto& [spot, window] : found) keys.push_back(window);
+  return keys;
+}
+
+Spot middleOf(Display* display, Window window) {
+  XWindowAttributes a{};
+  XGetWindowAttributes(display, window, &a);
+  return onScreen(display, window, a.width / 2, a.height / 2);
+}
+
+constexpr int kXcalcColumns = 5;
+
+bool startClicking(Display* display, int& damageEvent) {
+  int damageError = 0, major = 0, minor = 0, opcode = 0;
+  if (!XDamageQueryExtension(display, &damageEvent, &damageError)) return false;
+  return XTestQueryExtension(display, &opcode, &major, &minor, &damageError);
+}
+
+void measureCalculatorClick(benchmark::State& state) {
+  const std::string calculator = besideMe("tarvok");
+  if (access(calculator.c_str(), X_OK) != 0) return state.SkipWithError("the calculator is not built");
+  Display* display = openBenchDisplay();
+  int damageEvent = 0;
+  if (display == nullptr || !startClicking(display, damageEvent)) {
+    if (display) XCloseDisplay(display);
+    return state.SkipWithError("the Xvfb lacks DAMAGE or XTEST");
+  }
+  const pid_t pid = launch(calculator);
+  const Window window = waitForMap(display);
+  // Eax + Ebx with Ebx = 1: every Add changes Eax, and the flags now and then.
+  const bool ready = window != 0 && runToEnd(besideMe("dlgctl"), {"set", kCaption, "1000", "1"}) &&
+                     runToEnd(besideMe("dlgctl"), {"set", kCaption, "1002", "1"}) &&
+                     runToEnd(besideMe("dlgctl"), {"check", kCaption, "1001", "1"}) &&
+                     runToEnd(besideMe("dlgctl"), {"check", kCaption, "1003", "1"});
+  if (!ready) {
+    endProgram(pid);
+    XCloseDisplay(display);
+    return state.SkipWithError("the calculator did not come up");
+  }
+  waitUntilIdle(pid);
+  watchDamage(display, window);
+  Clicker clicker{display, damageEvent};
+  const Spot add = onScreen(display, window, kAddX, kAddY);
+  clicker.moveTo(add.x, add.y);
+  for (auto _ : state) {
+    const double seconds = clicker.click();
+    if (seconds < 0) {
+      state.SkipWithError("a click on Add changed nothing on the screen");
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+  endProgram(pid);
+  XCloseDisplay(display);
+}
+
+void measureXcalcClick(benchmark::State& state) {
+  if (access(kXcalc, X_OK) != 0) return state.SkipWithError("xcalc is not there");
+  Display* display = openBenchDisplay();
+  int damageEvent = 0;
+  if (display == nullptr || !startClicking(display, damageEvent)) {
+    if (display) XCloseDisplay(display);
+    return state.SkipWithError("the Xvfb lacks DAMAGE or XTEST");
+  }
+  const pid_t pid = launch(kXcalc);
+  const Window window = waitForMap(display);
+  waitUntilIdle(pid);
+  const std::vector<Window> keys = window ? xcalcKeys(display, window) : std::vector<Window>{};
+  const size_t one = kXcalcOneRow * kXcalcColumns + kXcalcOneColumn;
+  const size_t clear = kXcalcClearRow * kXcalcColumns + kXcalcClearColumn;
+  if (keys.size() <= one) {
+    endProgram(pid);
+    XCloseDisplay(display);
+    return state.SkipWithError("xcalc's keys were not found");
+  }
+  watchDamage(display, window);
+  Clicker clicker{display, damageEvent};
+  const Spot digit = middleOf(display, keys[one]), allClear = middleOf(display, keys[clear]);
+  int digits = 0;
+  clicker.moveTo(digit.x, digit.y);
+  for (auto _ : state) {
+    if (++digits > kDigitsBeforeClear) {
+      clicker.moveTo(allClear.x, allClear.y);
+      clicker.click();
+      clicker.moveTo(digit.x, digit.y);
+      digits = 1;
+    }
+    const double seconds = clicker.click();
+    if (seconds < 0) {
+      state.SkipWithError("a click on 1 changed nothing on the screen");
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+  endProgram(pid);
+  XCloseDisplay(display);
+}
+
+void registerBenchmarks() {
+  benchmark::RegisterBenchmark("MemoryAlone/tarvok", measureMemoryAlone, besideMe("tarvok"))
+      ->UseManualTime()
+      ->Iterations(1);
+  benchmark::RegisterBenchmark("MemoryAlone/xcalc", measureMemoryAlone, std::string(kXcalc))
+      ->UseManualTime()
+      ->Iterations(1);
+  benchmark::RegisterBenchmark("ClickToPixels/tarvok", measureCalculatorClick)
+      ->UseManualTime()
+      ->Unit(benchmark::kMicrosecond)
+      ->Iterations(kClicksPerRound);
+  benchmark::RegisterBenchmark("ClickToPixels/xcalc", measureXcalcClick)
+      ->UseManualTime()
+      ->Unit(benchmark::kMicrosecond)
+      ->Iterations(kClicksPerRound);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!startServer()) {
+    std::fprintf(stderr, "screen_bench: Xvfb is not available; nothing measured\n");
+    return 0;
+  }
+  // One start first, so the calculator's font cache is warm, as it is for
+  // every start but a program's very first.
+  setProgramEnvironment();
+  if (Display* display = openBenchDisplay()) {
+    const pid_t warm = launch(besideMe("tarvok"));
+    if (waitForMap(display) == 0) std::fprintf(stderr, "screen_bench: the calculator did not show on the Xvfb\n");
+    waitUntilIdle(warm);
+    endProgram(warm);
+    XCloseDisplay(display);
+  }
+  registerBenchmarks();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  stopServer();
+  return 0;
+}
