@@ -21,21 +21,25 @@ namespace {
 // icon is its first icon group, as the desktop shell takes it.
 constexpr int kIconSizes[] = {16, 32, 48, 256};
 
-const std::vector<IconImage>& programIcon() {
-  static const std::vector<IconImage> images = [] {
-    std::vector<IconImage> found;
-    const ResourceEntry* group = findFirstResourceOfType(kResourceTypeGroupIcon);
-    if (group == nullptr) return found;
-    for (int size : kIconSizes) {
-      DecodedImage image;
-      if (!decodeIconGroup(*group, size, image)) continue;
-      const bool taken = std::any_of(found.begin(), found.end(), [&](const auto& f) { return f.width == image.width; });
-      if (!taken) found.push_back(IconImage{image.width, image.height, std::move(image.pixels)});
-    }
-    return found;
-  }();
-  return images;
+// Decoded afresh for each window that shows it, which takes a fraction of
+// a millisecond, rather than kept: the largest picture alone holds a
+// quarter of a megabyte that the program would carry to its end.
+std::vector<IconImage> programIcon() {
+  std::vector<IconImage> found;
+  const ResourceEntry* group = findFirstResourceOfType(kResourceTypeGroupIcon);
+  if (group == nullptr) return found;
+  for (int size : kIconSizes) {
+    DecodedImage image;
+    if (!decodeIconGroup(*group, size, image)) continue;
+    const bool taken = std::any_of(found.begin(), found.end(), [&](const auto& f) { return f.width == image.width; });
+    if (!taken) found.push_back(IconImage{image.width, image.height, std::move(image.pixels)});
+  }
+  return found;
 }
+
+// Menus and tooltips are left alone by the desktop's window manager, which
+// never shows an icon for them.
+bool showsIcon(WindowRole role) { return role != WindowRole::Menu && role != WindowRole::Tooltip; }
 
 SurfaceId surfaceOf(const Window& window) { return window.top ? window.top->surfaceId : 0; }
 
@@ -134,7 +138,7 @@ void createSurfaceFor(Window& window) {
   Display& screen = listenedDisplay();
   window.top->role = spec.role;
   window.top->surfaceId = screen.createSurface(spec);
-  screen.setIcon(window.top->surfaceId, programIcon());
+  if (showsIcon(spec.role)) screen.setIcon(window.top->surfaceId, programIcon());
 }
 
 void destroySurfaceOf(Window& window) {

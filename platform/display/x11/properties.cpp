@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -12,6 +14,8 @@ namespace layer::x11 {
 namespace {
 
 constexpr char32_t kLatin1Last = 0xFF;
+// How many longs of an icon go to the server in one request (32 kB).
+constexpr size_t kIconPieceLongs = 4096;
 
 void replaceProperty(::Display* connection, ::Window window, ::Atom property, ::Atom type, int format, const void* data,
                      int count) {
@@ -162,19 +166,30 @@ void setTransientFor(::Display* connection, ::Window window, ::Window owner) {
   XSetTransientForHint(connection, window, owner);
 }
 
-void appendIconImage(std::vector<unsigned long>& property, const uint32_t* argb, int width, int height) {
-  if (argb == nullptr || width <= 0 || height <= 0) return;
-  property.push_back(static_cast<unsigned long>(width));
-  property.push_back(static_cast<unsigned long>(height));
-  property.insert(property.end(), argb, argb + static_cast<size_t>(width) * height);
-}
-
-void setIconProperty(::Display* connection, ::Window window, const Atoms& atoms,
-                     const std::vector<unsigned long>& property) {
-  if (property.empty()) return;
+void setIconProperty(::Display* connection, ::Window window, const Atoms& atoms, const std::vector<IconImage>& images) {
   // Format 32 data travels as an array of C longs, whatever their width.
-  replaceProperty(connection, window, atoms.netWmIcon, XA_CARDINAL, kFormat32, property.data(),
-                  static_cast<int>(property.size()));
+  std::array<unsigned long, kIconPieceLongs> piece;
+  size_t filled = 0;
+  int mode = PropModeReplace;
+  auto send = [&] {
+    if (filled == 0) return;
+    XChangeProperty(connection, window, atoms.netWmIcon, XA_CARDINAL, kFormat32, mode,
+                    reinterpret_cast<const unsigned char*>(piece.data()), static_cast<int>(filled));
+    mode = PropModeAppend;
+    filled = 0;
+  };
+  auto put = [&](unsigned long value) {
+    piece[filled++] = value;
+    if (filled == piece.size()) send();
+  };
+  for (const IconImage& image : images) {
+    const size_t pixels = static_cast<size_t>(std::max(image.width, 0)) * std::max(image.height, 0);
+    if (pixels == 0 || image.argb.size() < pixels) continue;
+    put(static_cast<unsigned long>(image.width));
+    put(static_cast<unsigned long>(image.height));
+    for (size_t i = 0; i < pixels; ++i) put(image.argb[i]);
+  }
+  send();
 }
 
 }  // namespace layer::x11

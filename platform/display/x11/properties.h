@@ -39,10 +39,10 @@ void setFrameControls(::Display* connection, ::Window window, const Atoms& atoms
 void setTransientFor(::Display* connection, ::Window window, ::Window owner);
 
 // _NET_WM_ICON holds any number of images, each as width, height and then
-// the 0xAARRGGBB pixels, every value in a long.
-void appendIconImage(std::vector<unsigned long>& property, const uint32_t* argb, int width, int height);
-void setIconProperty(::Display* connection, ::Window window, const Atoms& atoms,
-                     const std::vector<unsigned long>& property);
+// the 0xAARRGGBB pixels, every value in a long. It goes to the server a
+// piece at a time: the property of a 256-pixel icon is half a megabyte of
+// longs, which the program need never hold at once.
+void setIconProperty(::Display* connection, ::Window window, const Atoms& atoms, const std::vector<IconImage>& images);
 
 // The caption as Latin-1, for the old WM_NAME: characters it lacks become '?'.
 std::string latin1FromCp1252(std::string_view text);

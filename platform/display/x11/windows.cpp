@@ -111,9 +111,7 @@ void destroyTopWindow(Context& context, ::Window xid) {
 
 void setTopWindowIcon(Context& context, ::Window xid, const std::vector<IconImage>& images) {
   if (context.find(xid) == nullptr) return;
-  std::vector<unsigned long> property;
-  for (const IconImage& image : images) appendIconImage(property, image.argb.data(), image.width, image.height);
-  setIconProperty(context.connection, xid, context.atoms, property);
+  setIconProperty(context.connection, xid, context.atoms, images);
 }
 
 void setTopWindowPlacement(Context& context, ::Window xid, Placement placement) {
