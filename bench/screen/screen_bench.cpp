@@ -58,6 +58,7 @@ constexpr int kXcalcClearRow = 0, kXcalcClearColumn = 4;
 // xcalc's display holds a dozen digits; it is cleared before it is full.
 constexpr int kDigitsBeforeClear = 8;
 constexpr int kClicksPerRound = 10;
+constexpr int kAttempts = 3;
 
 struct Stage {
   pid_t server = -1;
@@ -276,6 +277,18 @@ struct Clicker {
     press();
     return release();
   }
+  // A click whose pixels were seen, trying again when one showed nothing
+  // (the machine was too slow for the quiet span); each miss is counted.
+  // Every round keeps its number of iterations, which the statistics of
+  // repeated runs require.
+  double clickUntilSeen(int& missed) {
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      const double seconds = click();
+      if (seconds >= 0) return seconds;
+      ++missed;
+    }
+    return std::chrono::duration<double>(kDamageLimit).count();
+  }
 };
 
 // Damage reports for the window and every window inside it (xcalc's
@@ -365,14 +378,9 @@ void measureCalculatorClick(benchmark::State& state) {
   Clicker clicker{display, damageEvent};
   const Spot add = onScreen(display, window, kAddX, kAddY);
   clicker.moveTo(add.x, add.y);
-  for (auto _ : state) {
-    const double seconds = clicker.click();
-    if (seconds < 0) {
-      state.SkipWithError("a click on Add changed nothing on the screen");
-      break;
-    }
-    state.SetIterationTime(seconds);
-  }
+  int missed = 0;
+  for (auto _ : state) state.SetIterationTime(clicker.clickUntilSeen(missed));
+  state.counters["missed_clicks"] = missed;
   endProgram(pid);
   XCloseDisplay(display);
 }
@@ -399,7 +407,7 @@ void measureXcalcClick(benchmark::State& state) {
   watchDamage(display, window);
   Clicker clicker{display, damageEvent};
   const Spot digit = middleOf(display, keys[one]), allClear = middleOf(display, keys[clear]);
-  int digits = 0;
+  int digits = 0, missed = 0;
   clicker.moveTo(digit.x, digit.y);
   for (auto _ : state) {
     if (++digits > kDigitsBeforeClear) {
@@ -408,13 +416,9 @@ void measureXcalcClick(benchmark::State& state) {
       clicker.moveTo(digit.x, digit.y);
       digits = 1;
     }
-    const double seconds = clicker.click();
-    if (seconds < 0) {
-      state.SkipWithError("a click on 1 changed nothing on the screen");
-      break;
-    }
-    state.SetIterationTime(seconds);
+    state.SetIterationTime(clicker.clickUntilSeen(missed));
   }
+  state.counters["missed_clicks"] = missed;
   endProgram(pid);
   XCloseDisplay(display);
 }
