@@ -1,5 +1,6 @@
 """Tab and Shift+Tab through the calculator, typed on the X server: each
-control that takes the focus is announced (state focused) in tab order."""
+control that takes the focus is announced (state focused) in tab order, and
+so is each menu title and item the menus highlight."""
 
 import subprocess
 
@@ -35,6 +36,18 @@ steps = [("Tab", ("check box", "Eax")), ("Tab", ("entry", "Ebx")), ("Tab", ("che
          ("Tab", ("entry", "Ecx")), ("shift+Tab", ("check box", "Ebx")), ("shift+Tab", ("entry", "Ebx"))]
 for done, (key, wanted) in enumerate(steps, start=1):
     xdotool("key", "--window", window, key)
+    case.wait_for(lambda: len(focused_in_turn(done)) == done, "focus after %s (step %d)" % (key, done))
+    got = focused_in_turn(done)[-1]
+    case.check(got == wanted, "step %d (%s): the focus went to %r, not %r" % (done, key, got, wanted))
+# The menus from the keyboard: F10 highlights the first title, Down opens
+# its menu on the first item; Escape closes the menu back to its title, and
+# a second Escape gives the focus back to the field.
+menu_steps = [("F10", ("menu", "Tools")), ("Down", ("menu item", "Quorvex")), ("Down", ("menu item", "Pellix")),
+              ("Escape", ("menu", "Tools")), ("Escape", ("entry", "Ebx"))]
+for key, wanted in menu_steps:
+    steps.append((key, wanted))
+    done = len(steps)
+    xdotool("key", "--window", window, *key.split())
     case.wait_for(lambda: len(focused_in_turn(done)) == done, "focus after %s (step %d)" % (key, done))
     got = focused_in_turn(done)[-1]
     case.check(got == wanted, "step %d (%s): the focus went to %r, not %r" % (done, key, got, wanted))
