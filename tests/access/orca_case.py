@@ -1,9 +1,10 @@
 """Orca itself, headless: it must speak the Add button's name and role when
-the button takes the focus, and the refusal box's caption and text when the
-box appears. Orca logs what it would say (SPEECH OUTPUT) in its debug file
+the button takes the focus, the refusal box's caption and text when the box
+appears, and its own keys must work while the calculator has the keyboard. Orca logs what it would say (SPEECH OUTPUT) in its debug file
 even with no speech server, and runs without a braille display when told."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -62,4 +63,25 @@ case.click(add)  # nothing ticked: the calculator refuses with a box
 wait_to_hear(mark, "the refusal box's text", "Checkkare gli operandi")
 case.check(heard_since(mark, "Error 3") is not None, "Orca did not say the box's caption: %r" % spoken()[mark:])
 print("Orca on the box:", spoken()[mark:])
+case.click(case.find(case.wait_for(lambda: next((w for w in app if w.getRoleName() == "alert"), None), "the box"),
+                     "push button", "OK"))
+case.wait_for(lambda: all(w.getRoleName() != "alert" for w in app), "the box to close")
+
+# Orca's own keys while the calculator has the keyboard: Orca+T (Insert is
+# Orca's key) says the time, and the T never reaches the field.
+eax = case.find(frame, "entry", "Eax")
+case.check(eax.queryComponent().grabFocus(), "Eax refused the focus")
+case.wait_for(lambda: eax.getState().contains(case.pyatspi.STATE_FOCUSED), "Eax to have the focus")
+window = subprocess.run(["xdotool", "search", "--sync", "--name", case.CALCULATOR], check=True, capture_output=True,
+                        text=True, timeout=case.DEADLINE).stdout.split()[0]
+subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, timeout=case.DEADLINE)
+mark = len(spoken())
+subprocess.run(["xdotool", "keydown", "--window", window, "Insert", "key", "--window", window, "t", "keyup", "--window",
+                window, "Insert"], check=True, timeout=case.DEADLINE)
+line = case.wait_for(lambda: next((l for l in spoken()[mark:] if re.search(r"'\d+:\d\d", l)), None),
+                     "Orca to say the time", deadline=60)
+print("Orca on Orca+T:", line)
+# A key typed after it does arrive, so the field is listening.
+subprocess.run(["xdotool", "key", "--window", window, "a"], check=True, timeout=case.DEADLINE)
+case.wait_for(lambda: case.text_of(eax) == "a", "the a typed after Orca+T")
 print("PASS")
