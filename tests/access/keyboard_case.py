@@ -29,7 +29,17 @@ log.clear()
 
 
 def focused_in_turn(count):
-    return [(role, name) for kind, role, name, on in log.events if on == 1][:count]
+    """The controls that took the focus since the keys began, in turn. The
+    field that had it at start may still be announced late (by the module as
+    it loads, by the window's activation), so it is not counted before the
+    first key moved the focus away; a repeated announcement is one."""
+    turns = []
+    for kind, role, name, on in log.events:
+        target = (role, name)
+        if on != 1 or (turns and turns[-1] == target) or (not turns and target == ("entry", "Eax")):
+            continue
+        turns.append(target)
+    return turns[:count]
 
 
 steps = [("Tab", ("check box", "Eax")), ("Tab", ("entry", "Ebx")), ("Tab", ("check box", "Ebx")),

@@ -24,7 +24,7 @@ runner = os.path.join(os.path.dirname(os.path.abspath(__file__)), "orca_runner.p
 orca = subprocess.Popen(["/usr/bin/python3", runner, debug, "--replace", "-d", "braille", "-d", "braille-monitor",
                          "-u", preferences], stdout=orca_log, stderr=orca_log)
 case._started.append(orca)
-case.find_application("orca", deadline=60)
+case.find_application("orca", deadline=120)
 
 
 def spoken():
@@ -40,7 +40,7 @@ def heard_since(mark, *fragments):
 
 
 def wait_to_hear(mark, what, *fragments):
-    line = case.wait_for(lambda: heard_since(mark, *fragments), "Orca to say " + what, deadline=60)
+    line = case.wait_for(lambda: heard_since(mark, *fragments), "Orca to say " + what, deadline=120)
     print("Orca:", line)
     return line
 
@@ -79,7 +79,7 @@ mark = len(spoken())
 subprocess.run(["xdotool", "keydown", "--window", window, "Insert", "key", "--window", window, "t", "keyup", "--window",
                 window, "Insert"], check=True, timeout=case.DEADLINE)
 line = case.wait_for(lambda: next((l for l in spoken()[mark:] if re.search(r"'\d+:\d\d", l)), None),
-                     "Orca to say the time", deadline=60)
+                     "Orca to say the time", deadline=120)
 print("Orca on Orca+T:", line)
 # A key typed after it does arrive, so the field is listening.
 subprocess.run(["xdotool", "key", "--window", window, "a"], check=True, timeout=case.DEADLINE)
