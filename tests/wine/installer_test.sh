@@ -129,9 +129,11 @@ wine_display_pids=()
 SCENARIO_INSTALLED=1 bash "$here/run_scenario.sh" "$system" "$program_dir" "$work/scenario" "$WINEPREFIX" ||
   fail "the installed programs did not run the scenario as expected"
 
-# ---- The removal, as the Apps list does it, leaves nothing.
+# ---- The removal, as the Apps list does it (its UninstallString names the
+# product's code), leaves nothing.
 wine_start_display "$work/install"
-status=$(msiexec /x "$msi" /qn)
+code=$(grep 'UninstallString' "$work/keys.txt" | grep -o '{[0-9A-F-]*}' | head -n1)
+status=$(msiexec /x "$code" /qn)
 [ "$status" -eq 0 ] || { cat "$work/msiexec.log" >&2; fail "msiexec /x ended with $status"; }
 drive_files >"$work/after.txt"
 diff -u "$work/before.txt" "$work/after.txt" >"$work/left.diff" ||
