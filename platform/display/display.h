@@ -168,6 +168,12 @@ class Display {
   virtual void setClipboardText(const std::string& text) = 0;
   virtual bool clipboardText(std::string& text) = 0;
 
+  // The X habit beside the clipboard: the selected text is offered as the
+  // PRIMARY selection, which a middle click pastes. A display without such a
+  // selection keeps nothing and gives nothing.
+  virtual void setPrimaryText(const std::string&) {}
+  virtual bool primaryText(std::string&) { return false; }
+
   // Where the pointer is on the screen; false, leaving `position` alone,
   // when the display cannot tell.
   virtual bool pointerPosition(Point& position) const = 0;

@@ -15,4 +15,13 @@ bool clipboardText(std::string& text) {
   return false;
 }
 
+void setPrimaryText(const std::string& text) { display().setPrimaryText(text); }
+
+bool primaryText(std::string& text) {
+  text.clear();
+  if (display().primaryText(text)) return true;
+  text.clear();
+  return false;
+}
+
 }  // namespace layer

@@ -15,4 +15,9 @@ void setClipboardText(const std::string& text);
 // The clipboard's text; false (and `text` left empty) when it holds none.
 bool clipboardText(std::string& text);
 
+// The PRIMARY selection, where the display has one (X11): the text an edit
+// has selected, and what a middle click pastes.
+void setPrimaryText(const std::string& text);
+bool primaryText(std::string& text);
+
 }  // namespace layer

@@ -60,9 +60,21 @@ bool isKeyMessage(const MSG* msg) {
   return msg && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN || msg->message == WM_CHAR);
 }
 
+// The selected text becomes the PRIMARY selection once the selection is
+// made (a drag offers it when the button comes up), as X text fields do; a
+// password is never offered.
+void offerSelection(HWND hwnd, EditState& state) {
+  if (state.mouseSelecting || !state.model.hasSelection() || (styleOf(hwnd) & ES_PASSWORD)) return;
+  std::string selected(state.model.selectedText());
+  if (selected == state.offeredPrimary) return;
+  state.offeredPrimary = selected;
+  setPrimaryText(selected);
+}
+
 void caretMoved(HWND hwnd, EditState& state) {
   scrollEditToCaret(hwnd, state);
   restartBlink(hwnd, state);
+  offerSelection(hwnd, state);
   repaint(hwnd);
   reportAccess(access::Change::CaretMoved, hwnd, static_cast<LPARAM>(state.model.caret()));
 }
@@ -197,6 +209,17 @@ void onMouseMove(HWND hwnd, EditState& state, LPARAM lParam) {
   caretMoved(hwnd, state);
 }
 
+// A middle click pastes the PRIMARY selection where it points, as in every
+// X text field.
+void onMiddleButtonDown(HWND hwnd, EditState& state, LPARAM lParam) {
+  if (!hasFocus(hwnd)) SetFocus(hwnd);
+  if (!IsWindow(hwnd)) return;
+  std::string text;
+  if (isReadOnly(hwnd) || !primaryText(text)) return;
+  state.model.placeCaret(editPositionAt(hwnd, state, pointOf(lParam).x, HitMode::NearestGap), Selecting::No);
+  insertText(hwnd, state, text, Undoable::Yes, InsertKind::Pasted);
+}
+
 void onDoubleClick(HWND hwnd, EditState& state, LPARAM lParam) {
   state.model.selectWordAt(editPositionAt(hwnd, state, pointOf(lParam).x, HitMode::CharacterUnder));
   caretMoved(hwnd, state);
@@ -294,8 +317,10 @@ std::optional<LRESULT> handleInputMessage(HWND hwnd, EditState& state, UINT mess
       if (state.mouseSelecting) {
         state.mouseSelecting = false;
         if (GetCapture() == hwnd) ReleaseCapture();
+        offerSelection(hwnd, state);
       }
       return 0;
+    case WM_MBUTTONDOWN: onMiddleButtonDown(hwnd, state, lParam); return 0;
     case WM_CAPTURECHANGED:
       if (reinterpret_cast<HWND>(lParam) != hwnd) state.mouseSelecting = false;
       return 0;

@@ -22,6 +22,7 @@ struct EditState {
   int scroll = 0;               // pixels of text hidden left of the text area
   bool caretShown = true;       // the blink phase while focused
   bool mouseSelecting = false;  // the left button went down inside and is held
+  std::string offeredPrimary;   // the selected text last offered as PRIMARY
 };
 
 // Whether a pixel maps to the nearest gap between characters (caret

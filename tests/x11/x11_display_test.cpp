@@ -190,5 +190,51 @@ TEST_F(X11DisplayTest, PasteFromXclipIntoEdit) {
   EXPECT_TRUE(pasted);
 }
 
+// X text fields offer the selected text as the PRIMARY selection, which
+// another program (here xclip) reads without any copy; and a middle click
+// pastes whatever PRIMARY holds where it points. Both are asked for with a
+// generous deadline, as xclip and the probe answer in their own time.
+std::string primaryWithin(Session& session, const std::string& wanted) {
+  std::string got;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    got = session.run({"xclip", "-selection", "primary", "-o"}).output;
+    if (got == wanted) break;
+    std::this_thread::sleep_for(kAttemptPause);
+  }
+  return got;
+}
+
+TEST_F(X11DisplayTest, SelectedTextBecomesThePrimarySelection) {
+  if (!haveTool("xclip")) GTEST_SKIP() << "xclip is not installed";
+  std::string window = startProbe();
+  ASSERT_FALSE(window.empty());
+  clickAt(window, kEditX, kEditY);
+  type("prim \xC3\xA8");
+  ASSERT_TRUE(editReaches("7072696D20E8"));
+  keys({"shift+Home"});
+  EXPECT_EQ(primaryWithin(session, "prim \xC3\xA8"), "prim \xC3\xA8");
+  // Nothing was copied: the clipboard stays as it was.
+  EXPECT_EQ(session.run({"xclip", "-selection", "clipboard", "-o"}).output, "");
+}
+
+TEST_F(X11DisplayTest, MiddleClickPastesThePrimarySelection) {
+  if (!haveTool("xclip")) GTEST_SKIP() << "xclip is not installed";
+  std::string window = startProbe();
+  ASSERT_FALSE(window.empty());
+  clickAt(window, kEditX, kEditY);
+  type("ab");
+  ASSERT_TRUE(editReaches("6162"));
+  session.startTool({"sh", "-c", "printf 'X\\303\\266' | xclip -selection primary -i -quiet"});
+  ASSERT_EQ(primaryWithin(session, "X\xC3\xB6"), "X\xC3\xB6");
+  ASSERT_EQ(session
+                .run({"xdotool", "mousemove", "--window", window, std::to_string(kEditX), std::to_string(kEditY),
+                      "click", "2"})
+                .status,
+            0);
+  // The click lies past the end of "ab": the text goes in there.
+  EXPECT_TRUE(editReaches("616258F6"));
+}
+
 }  // namespace
 }  // namespace x11test

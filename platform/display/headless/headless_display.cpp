@@ -31,6 +31,11 @@ class HeadlessDisplay final : public Display {
     text = clipboard_;
     return true;
   }
+  void setPrimaryText(const std::string& text) override { primary_ = text; }
+  bool primaryText(std::string& text) override {
+    text = primary_;
+    return !primary_.empty();
+  }
 
   // There is no pointer but the one the window manager was told of.
   bool pointerPosition(Point&) const override { return false; }
@@ -39,6 +44,7 @@ class HeadlessDisplay final : public Display {
   int dpi_;
   SurfaceId nextSurface_ = 1;
   std::string clipboard_;
+  std::string primary_;
 };
 
 }  // namespace

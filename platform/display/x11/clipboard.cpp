@@ -57,23 +57,23 @@ std::string dosLinesFrom(std::string_view unixText) {
   return out;
 }
 
-Clipboard::Clipboard(::Display* connection, const Atoms& atoms, ::Window helper)
-    : connection_(connection), atoms_(atoms), helper_(helper) {}
+Clipboard::Clipboard(::Display* connection, const Atoms& atoms, ::Window helper, ::Atom selection)
+    : connection_(connection), atoms_(atoms), helper_(helper), selection_(selection) {}
 
 void Clipboard::own(const std::string& text, Time time) {
   text_ = text;
-  XSetSelectionOwner(connection_, atoms_.clipboard, helper_, time);
-  owned_ = XGetSelectionOwner(connection_, atoms_.clipboard) == helper_;
+  XSetSelectionOwner(connection_, selection_, helper_, time);
+  owned_ = XGetSelectionOwner(connection_, selection_) == helper_;
 }
 
-bool Clipboard::ownsSelection() const { return owned_ && XGetSelectionOwner(connection_, atoms_.clipboard) == helper_; }
+bool Clipboard::ownsSelection() const { return owned_ && XGetSelectionOwner(connection_, selection_) == helper_; }
 
 bool Clipboard::read(std::string& text, Time time) {
   if (ownsSelection()) {
     text = text_;
     return true;
   }
-  if (XGetSelectionOwner(connection_, atoms_.clipboard) == kNone) return false;
+  if (XGetSelectionOwner(connection_, selection_) == kNone) return false;
   for (::Atom target : {atoms_.utf8String, static_cast<::Atom>(XA_STRING)}) {
     if (requestConversion(target, time, text)) return true;
   }
@@ -82,7 +82,7 @@ bool Clipboard::read(std::string& text, Time time) {
 
 bool Clipboard::requestConversion(::Atom target, Time time, std::string& text) {
   XDeleteProperty(connection_, helper_, atoms_.pasteProperty);
-  XConvertSelection(connection_, atoms_.clipboard, target, atoms_.pasteProperty, helper_, time);
+  XConvertSelection(connection_, selection_, target, atoms_.pasteProperty, helper_, time);
   XSelectionEvent notify{};
   if (!waitForNotify(notify) || notify.property == kNone) return false;
 
@@ -151,14 +151,14 @@ void Clipboard::answerRequest(const XSelectionRequestEvent& request) {
   reply.xselection.property = kNone;
   // Old clients leave the property out and mean the target's name.
   ::Atom property = request.property != kNone ? request.property : request.target;
-  if (owned_ && request.selection == atoms_.clipboard && storeReply(request, property)) {
+  if (owned_ && request.selection == selection_ && storeReply(request, property)) {
     reply.xselection.property = property;
   }
   XSendEvent(connection_, request.requestor, kXFalse, NoEventMask, &reply);
 }
 
 void Clipboard::loseOwnership(const XSelectionClearEvent& clear) {
-  if (clear.selection != atoms_.clipboard) return;
+  if (clear.selection != selection_) return;
   owned_ = false;
   text_.clear();
 }

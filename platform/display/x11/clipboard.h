@@ -1,4 +1,5 @@
-// The CLIPBOARD selection, for the edits' copy and paste. Copying makes the
+// A selection: CLIPBOARD, for the edits' copy and paste, or PRIMARY, which
+// follows the selected text and a middle click pastes. Copying makes the
 // display's helper window the owner and keeps the text; other programs then
 // ask for it as TARGETS, UTF8_STRING or STRING (Latin-1) and get an answer
 // from the event handler. Pasting asks the owner for UTF8_STRING (then
@@ -16,7 +17,10 @@ namespace layer::x11 {
 
 class Clipboard {
  public:
-  Clipboard(::Display* connection, const Atoms& atoms, ::Window helper);
+  Clipboard(::Display* connection, const Atoms& atoms, ::Window helper, ::Atom selection);
+
+  // Whether an event about `selection` is this one's.
+  bool handles(::Atom selection) const { return selection == selection_; }
 
   // Takes the selection with `text`; `time` is the last input event's.
   void own(const std::string& text, Time time);
@@ -36,6 +40,7 @@ class Clipboard {
   ::Display* connection_;
   const Atoms& atoms_;
   ::Window helper_;
+  ::Atom selection_;
   bool owned_ = false;
   std::string text_;  // Windows-1252, as copied
 };

@@ -48,6 +48,7 @@ struct Context {
   XIM inputMethod = nullptr;  // opened at the first key press
   bool inputMethodTried = false;
   std::unique_ptr<Clipboard> clipboard;
+  std::unique_ptr<Clipboard> primary;  // PRIMARY: the selected text, for a middle click
   std::unordered_map<::Window, TopWindow> windows;
   Time lastInputTime = CurrentTime;  // for selection ownership and focus requests
   int dpi = 0;

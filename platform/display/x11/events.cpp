@@ -191,9 +191,17 @@ void onProperty(Context& context, XEvent& event) {
   if (e.window == context.root && e.atom == context.atoms.netClientListStacking) noteStackingChange(context);
 }
 
-void onSelectionRequest(Context& context, XEvent& event) { context.clipboard->answerRequest(event.xselectionrequest); }
+Clipboard& selectionOf(Context& context, ::Atom selection) {
+  return context.primary->handles(selection) ? *context.primary : *context.clipboard;
+}
 
-void onSelectionClear(Context& context, XEvent& event) { context.clipboard->loseOwnership(event.xselectionclear); }
+void onSelectionRequest(Context& context, XEvent& event) {
+  selectionOf(context, event.xselectionrequest.selection).answerRequest(event.xselectionrequest);
+}
+
+void onSelectionClear(Context& context, XEvent& event) {
+  selectionOf(context, event.xselectionclear.selection).loseOwnership(event.xselectionclear);
+}
 
 void onMappingChange(Context&, XEvent& event) { XRefreshKeyboardMapping(&event.xmapping); }
 

@@ -95,7 +95,8 @@ class X11Display final : public Display {
     attributes.event_mask = PropertyChangeMask;
     c.helper =
         XCreateWindow(connection, c.root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &attributes);
-    c.clipboard = std::make_unique<Clipboard>(connection, c.atoms, c.helper);
+    c.clipboard = std::make_unique<Clipboard>(connection, c.atoms, c.helper, c.atoms.clipboard);
+    c.primary = std::make_unique<Clipboard>(connection, c.atoms, c.helper, XA_PRIMARY);
     // The window manager's stacking list lives on the root (stacking.cpp).
     XSelectInput(connection, c.root, PropertyChangeMask);
     c.dpi = chooseDpi(connection);
@@ -167,6 +168,15 @@ class X11Display final : public Display {
   }
   bool clipboardText(std::string& text) override {
     bool found = context_.clipboard->read(text, context_.lastInputTime);
+    settle();
+    return found;
+  }
+  void setPrimaryText(const std::string& text) override {
+    context_.primary->own(text, context_.lastInputTime);
+    settle();
+  }
+  bool primaryText(std::string& text) override {
+    bool found = context_.primary->read(text, context_.lastInputTime);
     settle();
     return found;
   }
