@@ -65,7 +65,7 @@ class X11StackingTest : public X11WindowManagerTest {
 
   // The X window of a program's main window.
   std::string windowOf(const Process& program, const std::string& caption) {
-    ToolResult found = session.run({"xdotool", "search", "--sync", "--onlyvisible", "--pid",
+    ToolResult found = session.run({"xdotool", "search", "--all", "--sync", "--onlyvisible", "--pid",
                                     std::to_string(program.pid()), "--name", "^" + caption + "$"});
     return found.output.substr(0, found.output.find('\n'));
   }
