@@ -79,7 +79,11 @@ uint32_t allocateRecord(DesktopTable& table) {
     table.beginLook();
     for (uint32_t i = 0; i < inUse; ++i) {
       WindowRecord& record = table.record(i);
-      if (!holdsLive(table, record)) freeRecord(record);
+      // Every writer holds the lock while a record is odd, and this process
+      // holds it now: an odd record is one a writer died inside, or one made
+      // odd on purpose, and taken back like a record of an ended process.
+      const bool abandoned = (std::atomic_ref<uint32_t>(record.sequence).load(std::memory_order_relaxed) & 1u) != 0;
+      if (abandoned || !holdsLive(table, record)) freeRecord(record);
     }
   }
   return kNoRecord;

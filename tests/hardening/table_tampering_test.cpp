@@ -108,16 +108,14 @@ TEST_F(TableTamperingTest, AnyLastClaimedSlotLeavesNewcomersAJoin) {
 TEST_F(TableTamperingTest, RecordsKeptBeingWrittenAreSkippedNotWaitedFor) {
   const pid_t calculator = startCalculator();
   const HWND dialog = windowOf(kCalculator);
-  // Every record but the calculator's own and a few: odd (being written) and naming
+  // Every record but the calculator's own: odd (being written) and naming
   // a window of the calculator, so that no look can pass over them unread.
   {
     const int fd = openTable();
     TableHeader header{};
     ASSERT_EQ(pread(fd, &header, sizeof header, 0), static_cast<ssize_t>(sizeof header));
     const uint32_t ownRecords = header.highWater;
-    // A few stay free, for the box the lookup ends with.
-    constexpr uint32_t kLeftFree = 8;
-    for (uint32_t i = ownRecords; i < layer::desktop::kWindowRecordCount - kLeftFree; ++i) {
+    for (uint32_t i = ownRecords; i < layer::desktop::kWindowRecordCount; ++i) {
       WindowRecord odd{};
       odd.sequence = 1;
       odd.handle = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(dialog)) + 0x1000 + i;
@@ -131,7 +129,8 @@ TEST_F(TableTamperingTest, RecordsKeptBeingWrittenAreSkippedNotWaitedFor) {
               static_cast<ssize_t>(sizeof header.highWater));
     close(fd);
   }
-  // The calculator's own lookup (for the viewer) reads the whole table.
+  // The calculator's own lookup (for the viewer) reads the whole table, and
+  // the box it answers with finds room: odd records are nobody's.
   const DlgctlRun request = dlgctl({"-t", "2", "click", kCalculator, std::to_string(IDC_SEND_REQUEST)});
   EXPECT_FALSE(request.hung);
   EXPECT_EQ(request.status, 0) << request.err;
