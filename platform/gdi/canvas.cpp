@@ -131,7 +131,12 @@ void Canvas::drawGlyph(const Glyph& glyph, Point pen, Color color) {
   for (int y = s.top; y < s.bottom; ++y) {
     uint32_t* row = surface_->row(y);
     const uint8_t* cov = glyph.coverage.data() + static_cast<size_t>(y - dy) * glyph.width;
-    for (int x = s.left; x < s.right; ++x) row[x] = blend(row[x], color, cov[x - dx]);
+    // Most of a glyph's box is empty or solid ink; only its edges blend.
+    for (int x = s.left; x < s.right; ++x) {
+      const uint8_t coverage = cov[x - dx];
+      if (coverage == 0) continue;
+      row[x] = coverage == 255 ? color : blend(row[x], color, coverage);
+    }
   }
 }
 

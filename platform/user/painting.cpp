@@ -5,6 +5,7 @@
 // the update rectangle and to what the ancestors let through; EndPaint adds
 // what was painted to the top-level window's damage, which is shown on the
 // display once per burst, when the queue runs dry.
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -58,20 +59,6 @@ bool willPaintOver(const Window& child, Rect area) {
   return child.invalid.intersected(inChild) == inChild;
 }
 
-// Appends what is left of `from` once `hole` is cut out of it: up to four
-// rectangles, the bands above and below the hole and the parts beside it.
-void subtractInto(std::vector<Rect>& out, Rect from, Rect hole) {
-  const Rect inside = from.intersected(hole);
-  if (inside.isEmpty()) {
-    out.push_back(from);
-    return;
-  }
-  if (from.top < inside.top) out.push_back({from.left, from.top, from.right, inside.top});
-  if (inside.bottom < from.bottom) out.push_back({from.left, inside.bottom, from.right, from.bottom});
-  if (from.left < inside.left) out.push_back({from.left, inside.top, inside.left, inside.bottom});
-  if (inside.right < from.right) out.push_back({inside.right, inside.top, from.right, inside.bottom});
-}
-
 }  // namespace
 
 void invalidateWindow(Window& window, const Rect* clientArea, bool erase) {
@@ -121,19 +108,40 @@ Window* findWindowToPaint(HWND filter) {
 }
 
 void fillBackground(const Window& window, Canvas& canvas, Color color) {
-  // The pieces of the area still to fill; kept between calls so painting
-  // allocates nothing once it has run.
-  static std::vector<Rect> pieces;
-  static std::vector<Rect> cut;
-  pieces.assign(1, canvas.clientClip());
+  const Rect area = canvas.clientClip();
+  // Kept between calls, so painting allocates nothing once it has run.
+  static std::vector<Rect> holes;
+  static std::vector<int> edges;
+  static std::vector<std::pair<int, int>> spans;
+  holes.clear();
   for (const Window* child : window.children) {
-    const Rect covered = child->rect.intersected(canvas.clientClip());
-    if (covered.isEmpty() || !willPaintOver(*child, covered)) continue;
-    cut.clear();
-    for (const Rect& piece : pieces) subtractInto(cut, piece, covered);
-    pieces.swap(cut);
+    const Rect covered = child->rect.intersected(area);
+    if (!covered.isEmpty() && willPaintOver(*child, covered)) holes.push_back(covered);
   }
-  for (const Rect& piece : pieces) canvas.fillRect(piece, color);
+  if (holes.empty()) {
+    canvas.fillRect(area, color);
+    return;
+  }
+  // Bands of rows between the holes' edges: within one, every hole covers
+  // all rows or none, so a band is filled as the gaps between its holes.
+  edges.assign({area.top, area.bottom});
+  for (const Rect& hole : holes) edges.insert(edges.end(), {hole.top, hole.bottom});
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  for (size_t band = 0; band + 1 < edges.size(); ++band) {
+    const int top = edges[band], bottom = edges[band + 1];
+    spans.clear();
+    for (const Rect& hole : holes) {
+      if (hole.top <= top && hole.bottom >= bottom) spans.emplace_back(hole.left, hole.right);
+    }
+    std::sort(spans.begin(), spans.end());
+    int x = area.left;
+    for (const auto& [left, right] : spans) {
+      if (left > x) canvas.fillRect({x, top, left, bottom}, color);
+      x = std::max(x, right);
+    }
+    if (x < area.right) canvas.fillRect({x, top, area.right, bottom}, color);
+  }
 }
 
 void presentAllDamage() {
