@@ -2,7 +2,8 @@
 # Runs every benchmark in bench/ and prints the table of figures, each beside
 # its anchor measured in the same run: medians of N rounds, the rounds of all
 # benchmarks of a binary interleaved in random order. The programs run on a
-# private Xvfb that startup_bench starts; nothing here uses the user's display.
+# private Xvfb that startup_bench starts, or a private headless sway that
+# wayland_startup_bench starts; nothing here uses the user's display.
 #
 #   scripts/bench.sh [ROUNDS]      (default 20; BENCH_ROUNDS works too)
 #
@@ -20,7 +21,7 @@ cmake --build build -j "$jobs" >/dev/null
 out=build/bench-reports
 rm -rf "$out"
 mkdir -p "$out"
-unset DISPLAY
+unset DISPLAY WAYLAND_DISPLAY
 
 shopt -s nullglob
 benches=(build/bin/*_bench)
@@ -120,6 +121,7 @@ posts_receiver_kb=$(figure post_bench BM_MillionPostsAcrossProcesses receiver_rs
 posts_sender_kb=$(figure post_bench BM_MillionPostsAcrossProcesses sender_rss_growth_kB)
 idle_tarvok=$(figure startup_bench IdleWakeups tarvok_per_s) idle_xcalc=$(figure startup_bench IdleWakeups xcalc_per_s)
 blinking=$(figure startup_bench IdleWakeups tarvok_blinking_per_s)
+wayland_time=$(figure wayland_startup_bench StartupToFrame/tarvok_wayland time)
 per_window() {
   [ -n "$1" ] || { printf -- "-"; return; }
   awk -v s="$1" -v c="$2" 'BEGIN { printf "%.2f us, %s syscalls", s * 1e6, c == "" ? "?" : sprintf("%.3g", c) }'
@@ -150,6 +152,7 @@ row "one click of Send to Pellix to the value shown (link_bench ValueAcrossLink)
 row "1,000,000 PostMessageA across processes (post_bench)" "$(ms "$posts_time"), $(num "$posts_refused" "") refused; RSS after: receiver $(kb "$posts_receiver_kb"), sender $(kb "$posts_sender_kb") more" "-" "-" "<= 3 s, RSS back within 2 MB"
 row "idle wake-ups of a focused calculator" "$(num "$idle_tarvok" " a second") (blinking: $(num "$blinking" ""))" "xcalc $(num "$idle_xcalc" " a second")" "-" "0 once the caret rests"
 row "CPU up to the map after a switch of locale (C, C.UTF-8 by turns)" "$(num "$switch_cpu" " ms")" "warm start $(num "$tarvok_cpu" " ms")" "$(ratio "$switch_cpu" "$tarvok_cpu")" "<= 1.1"
+row "exec to first frame on Wayland (sway headless) beside X11 (Xvfb)" "tarvok on Wayland $(ms "$wayland_time")" "tarvok on X11 $(ms "$tarvok_time")" "$(ratio "$wayland_time" "$tarvok_time")" "<= 1.2"
 row "exec to mapped window, empty font cache" "tarvok $(ms "$cold_time"), CPU $(num "$cold_cpu" " ms")" "xcalc $(ms "$xcalc_time"), CPU $(num "$xcalc_cpu" " ms")" "$(ratio "$cold_time" "$xcalc_time")" "no slower than before the cache"
 
 echo

@@ -9,7 +9,7 @@
 namespace wltest {
 namespace {
 
-constexpr int kEax = 1000, kEaxBox = 1001, kEbx = 1002, kEbxBox = 1003;
+constexpr int kEax = kEaxField, kEbx = 1002, kEbxBox = 1003;
 // The Add button's middle in the calculator's surface, logical pixels.
 constexpr int kAddX = 270, kAddY = 322;
 // The Eax field's middle.

@@ -15,8 +15,12 @@
 namespace wltest {
 
 inline constexpr const char* kCalculatorCaption = "Tarvok 2.1";
-inline constexpr const char* kViewerCaption = "Pellix";
+inline constexpr const char* kViewerCaption = "Pellix by Kestrum";
 inline constexpr int kExitTimeoutMs = 10000;
+// The controls the link uses, by the programs' resource ids.
+inline constexpr int kEaxField = 1000, kEaxBox = 1001, kRecivedField = 1016;
+inline constexpr int kSendToPellix = 1085, kSendRequest = 1086;
+inline constexpr int kArrivedField = 1032, kArrivedRadio = 1043, kViewerSend = 1036;
 inline constexpr int kAttempts = 100;
 inline constexpr auto kPause = std::chrono::milliseconds(50);
 
@@ -68,6 +72,25 @@ class WaylandTest : public ::testing::Test {
       std::this_thread::sleep_for(kPause);
     }
     return false;
+  }
+
+  // The calculator asks the viewer for a session, both confirm, and a value
+  // goes each way.
+  void linkAndSend() {
+    ASSERT_EQ(session.dlgctl({"click", kCalculatorCaption, std::to_string(kSendRequest)}).status, 0);
+    for (const char* answer : {"Pellix caricato", "Accepted"}) {
+      ToolResult box = session.dlgctl({"box", "--of", kCalculatorCaption});
+      EXPECT_NE(box.output.find(answer), std::string::npos) << box.output;
+      ASSERT_EQ(session.dlgctl({"ok", "--of", kCalculatorCaption}).status, 0);
+    }
+    ASSERT_EQ(session.dlgctl({"set", kCalculatorCaption, std::to_string(kEaxField), "1F"}).status, 0);
+    ASSERT_EQ(session.dlgctl({"check", kCalculatorCaption, std::to_string(kEaxBox), "1"}).status, 0);
+    ASSERT_EQ(session.dlgctl({"click", kCalculatorCaption, std::to_string(kSendToPellix)}).status, 0);
+    EXPECT_EQ(textWhen(kViewerCaption, kArrivedField, "1F"), "1F");
+    ASSERT_EQ(session.dlgctl({"set", kViewerCaption, std::to_string(kArrivedField), "2A"}).status, 0);
+    ASSERT_EQ(session.dlgctl({"check", kViewerCaption, std::to_string(kArrivedRadio), "1"}).status, 0);
+    ASSERT_EQ(session.dlgctl({"click", kViewerCaption, std::to_string(kViewerSend)}).status, 0);
+    EXPECT_EQ(textWhen(kCalculatorCaption, kRecivedField, "2A"), "2A");
   }
 
   int windowsOf(const std::string& appId) {

@@ -29,7 +29,7 @@ constexpr int kStopMs = 2000;
 constexpr auto kPollStep = std::chrono::milliseconds(10);
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNogroup = 65534;
-constexpr const char* kOutputSize = "1024x768";
+constexpr int kOutputWidth = 1024, kOutputHeight = 768;
 
 int millisecondsLeft(Clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -205,7 +205,9 @@ bool Session::start(Compositor compositor, std::string& problem, int scale) {
   std::vector<std::string> argv;
   if (compositor == Compositor::Sway) {
     const std::string config = runtime_ + "/sway.conf";
-    std::ofstream(config) << "output HEADLESS-1 resolution " << kOutputSize << " scale " << scale << "\n"
+    // The output is as large in logical pixels at any scale.
+    std::ofstream(config) << "output HEADLESS-1 resolution " << kOutputWidth * scale << "x" << kOutputHeight * scale
+                          << " scale " << scale << "\n"
                           << "xwayland disable\n"
                           << "for_window [app_id=\".*\"] floating enable\n"
                           << "focus_on_window_activation focus\n";
@@ -213,12 +215,17 @@ bool Session::start(Compositor compositor, std::string& problem, int scale) {
     environment.insert({{"WLR_BACKENDS", "headless"}, {"WLR_LIBINPUT_NO_DEVICES", "1"}, {"WLR_RENDERER", "pixman"}});
     argv = {"sway", "-c", config};
   } else {
+    // No panel to cover a window, and no animations to catch half done.
+    const std::string config = runtime_ + "/weston.ini";
+    std::ofstream(config) << "[shell]\npanel-position=none\nanimation=none\nstartup-animation=none\n";
+    chown(config.c_str(), kNobody, kNogroup);
     argv = {"weston",
+            "--config=" + config,
             "--backend=headless-backend.so",
             "--use-pixman",
             "--socket=wayland-dlg",
-            "--width=800",
-            "--height=600",
+            "--width=" + std::to_string(kOutputWidth * scale),
+            "--height=" + std::to_string(kOutputHeight * scale),
             "--idle-time=0",
             "--debug",
             "--scale=" + std::to_string(scale)};
@@ -333,8 +340,11 @@ Process& Session::startProgram(const std::string& name, const std::vector<std::s
   return spawn(argv, all, true, false);
 }
 
-ToolResult Session::run(const std::vector<std::string>& argv, int timeoutMs, const std::string& input) {
-  Process& process = spawn(argv, clientEnvironment(), false, false);
+ToolResult Session::run(const std::vector<std::string>& argv, int timeoutMs, const std::string& input,
+                        const std::map<std::string, std::string>& environment) {
+  std::map<std::string, std::string> all = clientEnvironment();
+  for (const auto& [key, value] : environment) all[key] = value;
+  Process& process = spawn(argv, all, false, false);
   if (!input.empty()) {
     [[maybe_unused]] ssize_t written = write(process.input_, input.data(), input.size());
   }
@@ -354,10 +364,15 @@ ToolResult Session::run(const std::vector<std::string>& argv, int timeoutMs, con
   return result;
 }
 
-ToolResult Session::dlgctl(const std::vector<std::string>& args, int timeoutMs) {
+ToolResult Session::dlgctl(const std::vector<std::string>& args, int timeoutMs,
+                           const std::map<std::string, std::string>& environment) {
   std::vector<std::string> argv{binDirectory() + "/dlgctl"};
   argv.insert(argv.end(), args.begin(), args.end());
-  return run(argv, timeoutMs);
+  return run(argv, timeoutMs, "", environment);
+}
+
+Process& Session::startTool(const std::vector<std::string>& argv) {
+  return spawn(argv, clientEnvironment(), false, false);
 }
 
 void Session::end(Process& process) {

@@ -75,9 +75,13 @@ class Session {
   // or with `environment` overriding (DLG_DISPLAY=x11 with the X server).
   Process& startProgram(const std::string& name, const std::vector<std::string>& args = {},
                         const std::map<std::string, std::string>& environment = {});
-  ToolResult run(const std::vector<std::string>& argv, int timeoutMs = 5000, const std::string& input = "");
-  // dlgctl of the build on this desktop.
-  ToolResult dlgctl(const std::vector<std::string>& args, int timeoutMs = 10000);
+  ToolResult run(const std::vector<std::string>& argv, int timeoutMs = 5000, const std::string& input = "",
+                 const std::map<std::string, std::string>& environment = {});
+  // dlgctl of the build on this desktop (or as `environment` says).
+  ToolResult dlgctl(const std::vector<std::string>& args, int timeoutMs = 10000,
+                    const std::map<std::string, std::string>& environment = {});
+  // A tool that keeps running (wl-copy serving the clipboard).
+  Process& startTool(const std::vector<std::string>& argv);
   void end(Process& process);
 
   // The input client; each command waits for the compositor's "ok".

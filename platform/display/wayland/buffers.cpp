@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "display/wayland/context.h"
 
@@ -17,6 +16,10 @@ namespace {
 
 constexpr int kBytesPerPixel = 4;
 constexpr size_t kLongestDamageList = 16;
+// The X byte of XRGB8888 means nothing by the protocol, yet weston 10 (with
+// its pixman renderer) draws a surface whose X bytes are 0 as plain white:
+// the copy sets them, as every other client's buffers have them.
+constexpr uint32_t kOpaque = 0xFF000000u;
 
 void destroyBuffer(Buffer& b) {
   if (b.buffer) wl_buffer_destroy(b.buffer);
@@ -83,8 +86,8 @@ void copyArea(Buffer& b, const Surface& source, Rect area) {
   area = area.intersected(source.bounds()).intersected(Rect{0, 0, b.width, b.height});
   for (int y = area.top; y < area.bottom; ++y) {
     const uint32_t* from = source.row(y) + area.left;
-    std::memcpy(b.pixels + static_cast<size_t>(y) * b.width + area.left, from,
-                static_cast<size_t>(area.width()) * kBytesPerPixel);
+    uint32_t* to = b.pixels + static_cast<size_t>(y) * b.width + area.left;
+    for (int x = 0; x < area.width(); ++x) to[x] = from[x] | kOpaque;
   }
 }
 

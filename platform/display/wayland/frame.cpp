@@ -12,6 +12,8 @@
 namespace layer::wayland {
 namespace {
 
+constexpr uint32_t kOpaqueFrame = 0xFF000000u;
+
 int bufferSize(int layerSize, int scale) { return std::max(scale, (layerSize + scale - 1) / scale * scale); }
 
 }  // namespace
@@ -64,6 +66,8 @@ void paintOwnFrame(Context& c, Entry& entry) {
   frame.picture.height = size.cy;
   frame.picture.client = Rect::fromPointSize(origin, Size{clientWidth, clientHeight});
   c.host->paintFrame(frame.picture, entry.title, frame.active, frame.closePressed, c.dpi);
+  // Opaque X bytes, as buffers.cpp explains.
+  for (size_t i = 0; i < static_cast<size_t>(size.cx) * size.cy; ++i) b->pixels[i] |= kOpaqueFrame;
   frame.paintedTitle = entry.title;
   frame.paintedActive = frame.active;
   frame.paintedPressed = frame.closePressed;

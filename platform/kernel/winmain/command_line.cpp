@@ -9,9 +9,11 @@ namespace {
 // The settings every program of the layer reads, with what holds without them.
 constexpr const char* kSettingsHelp =
     "Settings, from the environment:\n"
-    "  DLG_DISPLAY  x11 or headless (no window on any screen, for tests).\n"
-    "               Default: x11 when DISPLAY is set; without a display the\n"
-    "               program says so and ends with status 1.\n"
+    "  DLG_DISPLAY  wayland, x11 or headless (no window on any screen, for\n"
+    "               tests). Default: wayland when WAYLAND_DISPLAY is set and a\n"
+    "               compositor answers there, else x11 when DISPLAY is set;\n"
+    "               without a display the program says so and ends with\n"
+    "               status 1.\n"
     "  DLG_DESKTOP  the directory the programs of one desktop share. Default:\n"
     "               $XDG_RUNTIME_DIR/dlgdesktop-DISPLAY, or without\n"
     "               XDG_RUNTIME_DIR /tmp/dlgdesktop-UID-DISPLAY.\n"
