@@ -56,6 +56,7 @@ TEST_F(WaylandTest, KeysTypedIntoEaxArriveAsText) {
   TreeWindow window = startCalculator();
   startInput();
   ASSERT_TRUE(session.input("click " + std::to_string(window.x + kEaxX) + " " + std::to_string(window.y + kEaxY)));
+  settle();
   ASSERT_TRUE(session.input("type 1a2B"));
   // The field takes the letters as typed; shift makes the capital.
   EXPECT_EQ(textWhen(kCalculatorCaption, kEax, "1a2B"), "1a2B");

@@ -52,6 +52,14 @@ class WaylandTest : public ::testing::Test {
     ASSERT_TRUE(session.startInput(problem)) << problem;
   }
 
+  // Two answers from the programs: the input before them has been read and
+  // its messages handled. The layer gives a key to the control that has the
+  // keyboard when the key arrives, so keys typed right after a click in the
+  // same breath would still go to the control the click moves away from.
+  void settle() {
+    for (int round = 0; round < 2; ++round) session.dlgctl({"windows"});
+  }
+
   // A control's text once it equals `wanted`, or its last text after the wait.
   std::string textWhen(const std::string& caption, int id, const std::string& wanted) {
     std::string text;

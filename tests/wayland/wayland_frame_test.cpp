@@ -18,6 +18,8 @@ constexpr uint32_t kActiveCaption = 0x0A246A;  // the classic caption's left col
 constexpr uint32_t kInactiveCaption = 0x808080;
 constexpr uint32_t kButtonFace = 0xD4D0C8;
 constexpr int kCaptionRows = 18;  // at 96 DPI
+// A caret at 192 DPI: two pixels wide and as high as a line, in one program and not the other.
+constexpr long kCaretPixels = 2 * 2 * 40;
 
 // A screenshot's pixel without the alpha byte some PNG writers keep.
 uint32_t rgbAt(const layer::Surface& shot, int x, int y) { return shot.pixel(x, y) & 0xFFFFFF; }
@@ -53,10 +55,11 @@ TEST_F(WestonTest, WithoutServerFramesTheProgramDrawsItsOwnCaptionAndCloseBox) {
   const std::string shotPath = session.desktopPath() + "/weston.png";
   const std::string renderedPath = session.desktopPath() + "/rendered.png";
   layer::Surface shot, rendered;
-  ASSERT_EQ(session.dlgctl({"shot", kCalculatorCaption, renderedPath}).status, 0);
-  ASSERT_TRUE(layer::readPng(renderedPath, rendered));
   std::optional<layer::Point> place;
   ASSERT_TRUE(eventually([&] {
+    // Both pictures afresh each time, so they show the same moment.
+    if (session.dlgctl({"shot", kCalculatorCaption, renderedPath}).status != 0) return false;
+    if (!layer::readPng(renderedPath, rendered)) return false;
     if (!session.screenshot(shotPath) || !layer::readPng(shotPath, shot)) return false;
     place = find(shot, rendered);
     return place.has_value();
@@ -108,12 +111,14 @@ TEST_F(ScaledTest, AtScaleTwoThePixelsAreThoseOf192DpiShownOneToOne) {
   ASSERT_EQ(sharp.width(), rendered.width());
   ASSERT_EQ(sharp.height(), rendered.height());
 
-  // And the compositor shows them one to one on the scale-2 output.
+  // And the compositor shows them one to one on the scale-2 output. The two
+  // programs' carets blink on their own, so the caret's pixels may differ.
   const std::string shotPath = session.desktopPath() + "/scaled.png";
   long different = -1;
-  for (int attempt = 0; attempt < kAttempts && different != 0; ++attempt) {
+  for (int attempt = 0; attempt < kAttempts && (different < 0 || different > kCaretPixels); ++attempt) {
     if (attempt > 0) std::this_thread::sleep_for(kPause);
     layer::Surface shot;
+    if (!session.waitForWindow(kCalculatorCaption, window)) continue;
     if (!session.screenshot(shotPath) || !layer::readPng(shotPath, shot)) continue;
     different = 0;
     for (int y = 0; y < sharp.height(); ++y) {
@@ -122,7 +127,8 @@ TEST_F(ScaledTest, AtScaleTwoThePixelsAreThoseOf192DpiShownOneToOne) {
       }
     }
   }
-  EXPECT_EQ(different, 0);
+  EXPECT_GE(different, 0);
+  EXPECT_LE(different, kCaretPixels);
 }
 
 }  // namespace

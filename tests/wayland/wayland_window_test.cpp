@@ -111,6 +111,7 @@ TEST_F(WaylandTest, ClipboardGoesBothWays) {
   startInput();
   ASSERT_EQ(session.dlgctl({"set", kCalculatorCaption, std::to_string(kEax), "BEEF"}).status, 0);
   ASSERT_TRUE(session.input("click " + at(main, kEaxX, kEaxY)));
+  settle();
   ASSERT_TRUE(session.input("key ctrl+a ctrl+c"));
   EXPECT_TRUE(eventually([&] {
     return session.run({"wl-paste", "-n"}).output == "BEEF";
@@ -120,8 +121,10 @@ TEST_F(WaylandTest, ClipboardGoesBothWays) {
   Process& copier = session.startTool({"wl-copy", "--foreground", "C0DE"});
   ASSERT_TRUE(eventually([&] { return session.run({"wl-paste", "-n"}).output == "C0DE"; }));
   ASSERT_TRUE(session.input("click " + at(main, kEbxX, kEbxY)));
+  settle();
   ASSERT_TRUE(session.input("key ctrl+v"));
-  EXPECT_EQ(textWhen(kCalculatorCaption, kEbx, "C0DE"), "C0DE");
+  EXPECT_EQ(textWhen(kCalculatorCaption, kEbx, "C0DE"), "C0DE")
+      << "Eax holds " << session.dlgctl({"get", kCalculatorCaption, std::to_string(kEax)}).output;
   session.end(copier);
 }
 
