@@ -9,6 +9,7 @@
 //   click X Y [right] move, press and release
 //   key NAME ...      each key by its keysym name, e.g. Return, alt+t, ctrl+c
 //   type TEXT         the characters of TEXT
+//   down NAME         a key held down, by its keysym name; up NAME lets it go
 #include <linux/input-event-codes.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -213,6 +214,16 @@ bool run(Client& c, const std::string& line) {
       any = true;
     }
     return any;
+  }
+  if (command == "down" || command == "up") {
+    std::string name;
+    words >> name;
+    const xkb_keysym_t sym = xkb_keysym_from_name(name.c_str(), XKB_KEYSYM_NO_FLAGS);
+    uint32_t key = 0;
+    bool shifted = false;
+    if (sym == XKB_KEY_NoSymbol || !findKey(c, sym, key, shifted) || shifted) return false;
+    sendKey(c, key, command == "down" ? kPressed : kReleased);
+    return true;
   }
   if (command == "type") {
     std::string text;

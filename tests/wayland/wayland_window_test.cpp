@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <regex>
 
 #include "gdi/png.h"
 #include "wayland_fixture.h"
@@ -100,9 +99,12 @@ TEST_F(WaylandTest, AboutBoxIsParentedToTheCalculator) {
   // The protocol log of the program: the first toplevel is the main window,
   // and a later one names it as parent.
   const std::string log = calculator->errors();
-  std::smatch first;
-  ASSERT_TRUE(std::regex_search(log, first, std::regex(R"(get_toplevel\(new id xdg_toplevel@(\d+)\))")));
-  EXPECT_NE(log.find("set_parent(xdg_toplevel@" + first[1].str() + ")"), std::string::npos);
+  const std::string made = "get_toplevel(new id xdg_toplevel@";
+  const size_t first = log.find(made);
+  ASSERT_NE(first, std::string::npos) << "no toplevel in the protocol log";
+  const size_t start = first + made.size();
+  const std::string mainToplevel = log.substr(start, log.find(')', start) - start);
+  EXPECT_NE(log.find("set_parent(xdg_toplevel@" + mainToplevel + ")"), std::string::npos);
 }
 
 TEST_F(WaylandTest, ClipboardGoesBothWays) {
@@ -156,6 +158,45 @@ TEST_F(WaylandTest, LinkBetweenAProgramOnWaylandAndOneOnX11) {
   ASSERT_EQ(session.dlgctl({"wait", kViewerCaption}).status, 0) << viewer.errors();
   EXPECT_EQ(windowsOf(kViewerAppId), 0) << "the viewer should be on X11, not on the compositor";
   linkAndSend();
+}
+
+// Resting the pointer on a slot's R button shows its tooltip as a popup
+// beside the window, not as a window of its own.
+TEST_F(WaylandTest, TooltipShowsAsAPopupWhereThePointerRests) {
+  TreeWindow main = startCalculator();
+  startInput();
+  ASSERT_TRUE(session.input("move " + at(main, kSlotRX, kSlotRY)));
+  ToolResult tip = session.dlgctl({"tip"});
+  EXPECT_EQ(tip.status, 0) << "no tooltip showed";
+  EXPECT_NE(tip.output.find("Eax"), std::string::npos) << tip.output;
+  EXPECT_EQ(windowsOf(kCalculatorAppId), 1);
+}
+
+// A held key repeats at the compositor's rate once its delay is over, and
+// stops when it is let go, as a held key does on X11.
+TEST_F(WaylandTest, AHeldKeyRepeatsUntilItIsLetGo) {
+  TreeWindow main = startCalculator();
+  startInput();
+  ASSERT_TRUE(session.input("click " + at(main, kEaxX, kEaxY)));
+  settle();
+  ASSERT_TRUE(session.input("down 7"));
+  std::string text;
+  EXPECT_TRUE(eventually([&] {
+    ToolResult got = session.dlgctl({"get", kCalculatorCaption, std::to_string(kEax)});
+    text = got.output.substr(0, got.output.find('\n'));
+    return text.size() >= 3;
+  })) << "the held key typed only \"" << text << "\"";
+  ASSERT_TRUE(session.input("up 7"));
+  settle();
+  auto eax = [&] {
+    ToolResult got = session.dlgctl({"get", kCalculatorCaption, std::to_string(kEax)});
+    return got.output.substr(0, got.output.find('\n'));
+  };
+  const std::string after = eax();
+  EXPECT_EQ(after.find_first_not_of('7'), std::string::npos) << after;
+  // Watched for several repeat intervals (40 ms at sway's 25 a second): nothing more comes.
+  const auto until = std::chrono::steady_clock::now() + kRepeatWatch;
+  while (std::chrono::steady_clock::now() < until) ASSERT_EQ(eax(), after) << "the key repeated after it was let go";
 }
 
 }  // namespace

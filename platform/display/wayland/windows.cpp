@@ -91,8 +91,11 @@ void onToplevelConfigure(void* data, xdg_toplevel*, int32_t, int32_t, wl_array* 
   for (size_t i = 0; i < states->size / sizeof(uint32_t); ++i) {
     if (state[i] == XDG_TOPLEVEL_STATE_ACTIVATED) activated = true;
   }
+  // Activation is the one raise Wayland tells a client of.
+  const bool raised = activated && !entry->activated;
   entry->activated = activated;
   if (entry->ownFrame) entry->ownFrame->active = activated;
+  if (raised && c.sink() != nullptr) c.sink()->raised(entry->id);
 }
 
 void onToplevelClose(void* data, xdg_toplevel*) {
