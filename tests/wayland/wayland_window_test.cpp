@@ -25,6 +25,9 @@ constexpr int kMenuTop = 19, kMenuRows = 40, kMenuColumns = 77, kMenuPixels = 20
 constexpr int kOrX = 270, kOrY = 102;       // the Or button
 constexpr int kEaxX = 60, kEaxY = 55;       // the Eax field
 constexpr int kEbxX = 60, kEbxY = 96;       // the Ebx field
+constexpr int kSlotRX = 254, kSlotRY = 39;  // the first memory slot's R button
+// Several repeat intervals (40 ms at sway's 25 a second), to see that nothing more comes.
+constexpr auto kRepeatWatch = std::chrono::milliseconds(400);
 constexpr int kOwnerX = 20, kOwnerY = 420;  // a bare spot of the main window, beside the flags
 
 std::string at(const TreeWindow& window, int x, int y) {
@@ -185,7 +188,8 @@ TEST_F(WaylandTest, AHeldKeyRepeatsUntilItIsLetGo) {
     ToolResult got = session.dlgctl({"get", kCalculatorCaption, std::to_string(kEax)});
     text = got.output.substr(0, got.output.find('\n'));
     return text.size() >= 3;
-  })) << "the held key typed only \"" << text << "\"";
+  })) << "the held key typed only \""
+      << text << "\"";
   ASSERT_TRUE(session.input("up 7"));
   settle();
   auto eax = [&] {
@@ -194,7 +198,7 @@ TEST_F(WaylandTest, AHeldKeyRepeatsUntilItIsLetGo) {
   };
   const std::string after = eax();
   EXPECT_EQ(after.find_first_not_of('7'), std::string::npos) << after;
-  // Watched for several repeat intervals (40 ms at sway's 25 a second): nothing more comes.
+  // Watched for a while: nothing more comes.
   const auto until = std::chrono::steady_clock::now() + kRepeatWatch;
   while (std::chrono::steady_clock::now() < until) ASSERT_EQ(eax(), after) << "the key repeated after it was let go";
 }
