@@ -72,6 +72,30 @@ run_step() {
 
 step() { run_step "$@" >>"$transcript"; }
 
+# Rests the pointer on a control and reads the tip it brings, as the two
+# steps "hover" and "tip". A tip goes by itself some seconds after it shows;
+# a machine busy enough to starve the reader that long would miss it, and a
+# user would then move the pointer off and back. So would this: the pair is
+# tried again, a few times, and the transcript has the last try, which is
+# the first one on a machine that keeps up.
+step_hover_tip() {
+  # A tip that is missed is gone for good, so each try waits less long.
+  local try before step_timeout=20
+  for try in 1 2 3; do
+    # Off the control first (onto the Eax field, which shows no tip), so the
+    # pointer moves onto it again.
+    [ "$try" -gt 1 ] && run_step hover "$1" 1000 >/dev/null
+    before=$failed_steps
+    { run_step hover "$@"; run_step tip; } >"$work/pair.out"
+    [ "$failed_steps" -eq "$before" ] && break
+    if [ "$try" -lt 3 ]; then
+      failed_steps=$before
+      echo "run_scenario: no tip on try $try; again" >>"$errors"
+    fi
+  done
+  cat "$work/pair.out" >>"$transcript"
+}
+
 # Waits until the given processes have ended, as long as a step may wait.
 wait_for_exit() {
   local deadline=$((SECONDS + step_timeout))

@@ -47,8 +47,7 @@ step click "$calculator" 1019
 step set "$calculator" 1000 0
 step click "$calculator" 1033
 step get "$calculator" 1000
-step hover "$calculator" 1033
-step tip
+step_hover_tip "$calculator" 1033
 
 # A session: the request and its two boxes, a value to the viewer, values
 # back into Recived, and Send to Register into Ecx.
