@@ -346,6 +346,16 @@ Spot middleOf(Display* display, Window window) {
 
 constexpr int kXcalcColumns = 5;
 
+// The median click of the round, beside the mean that the time column
+// holds: one click that the machine's load held up moves the mean of ten
+// a long way, the median hardly.
+void reportClicks(benchmark::State& state, std::vector<double> clicks, int missed) {
+  state.counters["missed_clicks"] = missed;
+  if (clicks.empty()) return;
+  std::nth_element(clicks.begin(), clicks.begin() + clicks.size() / 2, clicks.end());
+  state.counters["median_click_us"] = clicks[clicks.size() / 2] * 1e6;
+}
+
 bool startClicking(Display* display, int& damageEvent) {
   int damageError = 0, major = 0, minor = 0, opcode = 0;
   if (!XDamageQueryExtension(display, &damageEvent, &damageError)) return false;
@@ -379,8 +389,12 @@ void measureCalculatorClick(benchmark::State& state) {
   const Spot add = onScreen(display, window, kAddX, kAddY);
   clicker.moveTo(add.x, add.y);
   int missed = 0;
-  for (auto _ : state) state.SetIterationTime(clicker.clickUntilSeen(missed));
-  state.counters["missed_clicks"] = missed;
+  std::vector<double> clicks;
+  for (auto _ : state) {
+    clicks.push_back(clicker.clickUntilSeen(missed));
+    state.SetIterationTime(clicks.back());
+  }
+  reportClicks(state, clicks, missed);
   endProgram(pid);
   XCloseDisplay(display);
 }
@@ -408,6 +422,7 @@ void measureXcalcClick(benchmark::State& state) {
   Clicker clicker{display, damageEvent};
   const Spot digit = middleOf(display, keys[one]), allClear = middleOf(display, keys[clear]);
   int digits = 0, missed = 0;
+  std::vector<double> clicks;
   clicker.moveTo(digit.x, digit.y);
   for (auto _ : state) {
     if (++digits > kDigitsBeforeClear) {
@@ -416,9 +431,10 @@ void measureXcalcClick(benchmark::State& state) {
       clicker.moveTo(digit.x, digit.y);
       digits = 1;
     }
-    state.SetIterationTime(clicker.clickUntilSeen(missed));
+    clicks.push_back(clicker.clickUntilSeen(missed));
+    state.SetIterationTime(clicks.back());
   }
-  state.counters["missed_clicks"] = missed;
+  reportClicks(state, clicks, missed);
   endProgram(pid);
   XCloseDisplay(display);
 }
