@@ -420,11 +420,11 @@ std::vector<TreeWindow> Session::windows() {
   return found;
 }
 
-bool Session::waitForWindow(const std::string& name, TreeWindow& found, int timeoutMs) {
+bool Session::waitForWindow(const std::string& name, TreeWindow& found, int timeoutMs, const std::string& border) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   do {
     for (const TreeWindow& window : windows()) {
-      if (window.name == name && window.width > 0 && window.border == "normal") {
+      if (window.name == name && window.width > 0 && window.border == border) {
         found = window;
         return true;
       }

@@ -54,7 +54,7 @@ struct TreeWindow {
   std::string appId;
   int x = 0, y = 0, width = 0, height = 0;  // the surface on the output
   bool focused = false;
-  std::string border;  // "normal" when sway draws the frame, "none" when the program does
+  std::string border;  // "normal" when sway draws the frame, "csd" when the program does
 };
 
 class Session {
@@ -90,8 +90,10 @@ class Session {
 
   // sway's windows now, and waiting for one with this name.
   std::vector<TreeWindow> windows();
-  // With a frame by sway (border "normal"), the way the display asks for it.
-  bool waitForWindow(const std::string& name, TreeWindow& found, int timeoutMs = 10000);
+  // With a frame by sway (border "normal"), the way the display asks for it,
+  // or with the program's own (border "csd").
+  bool waitForWindow(const std::string& name, TreeWindow& found, int timeoutMs = 10000,
+                     const std::string& border = "normal");
   // A screenshot of the output (grim on sway, weston-screenshooter on weston).
   bool screenshot(const std::string& path);
 

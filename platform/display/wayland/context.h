@@ -178,6 +178,7 @@ struct Context {
   wl_seat* seat = nullptr;
   wl_data_device_manager* dataDeviceManager = nullptr;
   zxdg_decoration_manager_v1* decorationManager = nullptr;
+  bool ownFrameWanted = false;  // DLG_WAYLAND_FRAME=own: our frame even where the compositor offers one
   xdg_activation_v1* activation = nullptr;
   wp_viewporter* viewporter = nullptr;
   wp_fractional_scale_manager_v1* fractionalManager = nullptr;

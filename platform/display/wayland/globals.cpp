@@ -3,6 +3,7 @@
 // the connection opens: DLG_DPI wins, else 96 times the largest output
 // scale, so an output at scale 2 gets crisp pixels at 192 DPI.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "display/wayland/context.h"
@@ -113,6 +114,9 @@ const wl_registry_listener kRegistryListener{onGlobal, onGlobalRemove};
 }  // namespace
 
 bool bindGlobals(Context& c) {
+  // Read once: a window keeps the frame it started with.
+  const char* frame = std::getenv("DLG_WAYLAND_FRAME");
+  c.ownFrameWanted = frame != nullptr && std::strcmp(frame, "own") == 0;
   c.registry = wl_display_get_registry(c.connection);
   wl_registry_add_listener(c.registry, &kRegistryListener, &c);
   // The first round trip lists the globals, the second brings what the bound

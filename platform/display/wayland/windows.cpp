@@ -138,7 +138,9 @@ void onDecorationConfigure(void* data, zxdg_toplevel_decoration_v1*, uint32_t mo
   Context& c = *link->context;
   Entry* entry = c.find(link->id);
   if (entry == nullptr) return;
-  const bool ours = mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE;
+  // Asked for our own frame, we keep it even if the compositor insists on
+  // drawing one too: the user chose it.
+  const bool ours = c.ownFrameWanted || mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE;
   if (ours && !entry->ownFrame) makeOwnFrame(c, *entry);
   if (!ours && entry->ownFrame) dropOwnFrame(*entry);
   applyGeometry(c, *entry);
@@ -168,10 +170,11 @@ void makeToplevel(Context& c, Entry& entry, Link* link) {
   if (c.decorationManager != nullptr) {
     entry.decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(c.decorationManager, entry.toplevel);
     zxdg_toplevel_decoration_v1_add_listener(entry.decoration, &kDecorationListener, link);
-    zxdg_toplevel_decoration_v1_set_mode(entry.decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
-  } else {
-    makeOwnFrame(c, entry);
+    zxdg_toplevel_decoration_v1_set_mode(entry.decoration, c.ownFrameWanted
+                                                               ? ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE
+                                                               : ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
   }
+  if (c.decorationManager == nullptr || c.ownFrameWanted) makeOwnFrame(c, entry);
   applyGeometry(c, entry);
 }
 
