@@ -303,6 +303,14 @@ void watchForAccessLater() {
   watch = watchFd(fd, POLLIN, [dbus](short) { readStatusSignals(*dbus); });
   // A signal may have arrived while the matches were being added.
   readStatusSignals(*dbus);
+  if (connection == nullptr) return;
+  // A reader that turned the status on after decideAccess asked, but before
+  // the matches were in place, sent its signal to nobody: ask once more now
+  // that every later change reaches us.
+  if (statusSaysOn(*dbus)) {
+    stopWatching(*dbus);
+    loadAccessModule();
+  }
 }
 
 }  // namespace layer
