@@ -31,50 +31,13 @@ constexpr uid_t kNobody = 65534;
 constexpr gid_t kNogroup = 65534;
 constexpr int kOutputWidth = 1024, kOutputHeight = 768;
 
-int millisecondsLeft(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
-
-std::vector<char*> argvOf(const std::vector<std::string>& argv) {
-  std::vector<char*> out;
-  for (const std::string& arg : argv) out.push_back(const_cast<char*>(arg.c_str()));
-  out.push_back(nullptr);
-  return out;
-}
-
-void makePipe(int ends[2]) {
-  if (pipe2(ends, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe2");
-}
-
-enum class ReadResult { Data, TimedOut, Ended };
-
-ReadResult readSome(int fd, std::string& into, Clock::time_point deadline) {
-  pollfd ready{fd, POLLIN, 0};
-  if (poll(&ready, 1, millisecondsLeft(deadline)) <= 0) return ReadResult::TimedOut;
-  char buffer[4096];
-  ssize_t count = read(fd, buffer, sizeof buffer);
-  if (count <= 0) return ReadResult::Ended;
-  into.append(buffer, static_cast<size_t>(count));
-  return ReadResult::Data;
-}
-
-bool waitForPid(pid_t pid, int timeoutMs, int& status) {
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) return true;
-    if (done < 0 || Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(kPollStep);
-  }
-}
-
-void endGroup(pid_t pid) {
-  if (pid <= 0) return;
-  kill(-pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-}
+using test_support::argvOf;
+using test_support::endGroup;
+using test_support::makePipe;
+using test_support::millisecondsLeft;
+using test_support::ReadResult;
+using test_support::readSome;
+using test_support::waitForPid;
 
 // The first entry of the directory whose name starts so and does not end so.
 std::string findEntry(const std::string& directory, const std::string& prefix, const std::string& notSuffix) {
@@ -121,21 +84,6 @@ std::string objectBefore(const std::string& json, const std::string& key, size_t
 }
 
 }  // namespace
-
-bool haveTool(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    if (access((dirs.substr(start, end - start) + "/" + name).c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-std::string binDirectory() { return std::filesystem::read_symlink("/proc/self/exe").parent_path().string(); }
 
 bool Process::readLine(std::string& line, int timeoutMs) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);

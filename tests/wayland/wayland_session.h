@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "session_process.h"
+
 namespace wltest {
 
 enum class Compositor { Sway, Weston };
 
-bool haveTool(const std::string& name);
-std::string binDirectory();
+using test_support::binDirectory;
+using test_support::haveTool;
 
 struct ToolResult {
   int status = -1;  // the exit status, -1 when it did not end in time

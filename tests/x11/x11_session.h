@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "session_process.h"
+
 namespace x11test {
 
 enum class WindowManager { None, Openbox };
 
-// True when the program is on PATH.
-bool haveTool(const std::string& name);
+using test_support::haveTool;
 
 struct ToolResult {
   int status = -1;  // the exit status, -1 when it did not end in time
@@ -83,6 +84,6 @@ class Session {
 };
 
 // Where the test binary lives: the build's bin/, beside the probe.
-std::string binDirectory();
+using test_support::binDirectory;
 
 }  // namespace x11test
