@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 #include "gdi/png.h"
 #include "x11_fixture.h"
@@ -29,6 +30,7 @@ constexpr const char* kCalculator = "tarvok";
 constexpr const char* kCaption = "Tarvok 2.1";
 constexpr int kPixelsDeadlineMs = 10000;
 constexpr int kPollPauseMs = 20;
+constexpr int kSettleRounds = 50;
 constexpr unsigned long kCoverColour = 0xFF00FF;
 constexpr uint32_t kRgbMask = 0xFFFFFF;
 
@@ -179,8 +181,17 @@ TEST_P(PresentTest, AClickSendsOnlyTheRectanglesThatChanged) {
 
 TEST_P(PresentTest, AStoppedProgramsUncoveredWindowShowsItsPixelsAgain) {
   ASSERT_TRUE(waitUntilShownAsRendered());
-  const layer::Surface before = shown();
   ASSERT_EQ(kill(calculator_->pid(), SIGSTOP), 0);
+  // The picture to come back is the one the stopped program left: its caret
+  // may have blinked, and drawing it sent before it stopped may still be on
+  // its way, between a shot taken earlier and the stop.
+  layer::Surface before = shown();
+  for (int settled = 0; settled < kSettleRounds; ++settled) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPollPauseMs));
+    layer::Surface again = shown();
+    if (countDifferentPixels(before, again) == 0) break;
+    before = std::move(again);
+  }
 
   // A window of another client over the calculator's, then gone again.
   int x = 0, y = 0;
