@@ -75,13 +75,18 @@ if [ "$system" = win32 ]; then
   mkdir "$work/refusal"
   wine_start_display "$work/refusal"
   drive_files >"$work/refusal/before.txt"
+  # A 64-bit run that failed half-way may have left its product behind: what
+  # counts is that the refusal adds nothing to what was there.
+  product_keys >"$work/refusal/keys-before.txt"
   status=$(msiexec /i "$msi" /qn)
   # 1603, ERROR_INSTALL_FAILURE, as the low byte of a Unix status.
   [ "$status" -eq $((1603 & 255)) ] || fail "on 64-bit Windows the 32-bit installer ended with $status, not 1603"
   drive_files >"$work/refusal/after.txt"
   diff -u "$work/refusal/before.txt" "$work/refusal/after.txt" ||
     fail "the refused 32-bit installer changed files on 64-bit Windows"
-  [ -z "$(product_keys)" ] || fail "the refused 32-bit installer registered the product"
+  product_keys >"$work/refusal/keys-after.txt"
+  cmp -s "$work/refusal/keys-before.txt" "$work/refusal/keys-after.txt" ||
+    fail "the refused 32-bit installer registered the product"
   wine_stop_server
   kill "${wine_display_pids[@]}" 2>/dev/null || true
   wine_display_pids=()
