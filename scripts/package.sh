@@ -6,7 +6,8 @@
 # (DEB_BUILD_OPTIONS=nocheck leaves them out). The build runs in a clean copy
 # of the sources under BUILD_DIR, so nothing of a build tree or an editor gets
 # into the source package and the results stay out of the checkout's parent.
-# Prints the path of the package.
+# Prints the paths of the binary packages: the programs, and the Wayland
+# display and the accessibility module, which come in packages of their own.
 # Usage: scripts/package.sh [BUILD_DIR [CMAKE_OPTION...]]   (default: build-package)
 # DLG_JOBS sets how many compilers and tests run at once (default: one per core).
 set -euo pipefail
@@ -37,4 +38,5 @@ jobs=${DLG_JOBS:-$(nproc)}
 export DLG_CMAKE_FLAGS="$*"
 (cd "$tree" && dpkg-buildpackage -us -uc -j"$jobs") >"$dir/build.log" 2>&1 ||
   { tail -60 "$dir/build.log" >&2; echo "package: dpkg-buildpackage failed (the whole log: $dir/build.log)" >&2; exit 1; }
-ls "$dir/${name}_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb"
+arch=$(dpkg-architecture -qDEB_HOST_ARCH)
+for package in "$name" "$name-wayland" "$name-accessibility"; do ls "$dir/${package}_${version}_$arch.deb"; done

@@ -97,6 +97,12 @@ std::string programDirectory() {
 // module could not be loaded.
 Display* openWaylandDisplay(std::string& problem) {
   const std::string path = programDirectory() + "/" + wayland::kModuleFileName;
+  // The module may be left out of an install (it comes in a package of its
+  // own, so that X11 users need no Wayland library): say that plainly.
+  if (::access(path.c_str(), F_OK) != 0) {
+    problem = "the Wayland display is not installed (no " + path + ")";
+    return nullptr;
+  }
   // RTLD_LOCAL: the module's libraries stay its own and name nothing of the program.
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {

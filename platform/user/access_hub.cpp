@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/event_loop.h"
+#include "base/program_name.h"
 #include "user/menu_internal.h"
 #include "user/window_manager.h"
 
@@ -162,9 +163,16 @@ bool accessModuleLoaded() { return loadedModule != nullptr; }
 bool loadAccessModule() {
   if (loadedModule != nullptr) return true;
   const std::string path = modulePath();
+  // A system may leave the module out (it comes in a package of its own):
+  // say so in those words, and give the loader's own reason otherwise, such
+  // as a library the module needs that is missing.
+  if (::access(path.c_str(), F_OK) != 0) {
+    printNotice("accessibility: the module is not installed (no %s)", path.c_str());
+    return false;
+  }
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    std::fprintf(stderr, "accessibility: the module is not there (%s)\n", dlerror());
+    printNotice("accessibility: cannot load the module (%s)", dlerror());
     return false;
   }
   auto start = reinterpret_cast<access::StartFunction>(dlsym(handle, access::kEntryName));
@@ -172,7 +180,7 @@ bool loadAccessModule() {
   if (module == nullptr) {
     // The bridge may have mapped libraries that cannot go again; keep the
     // module open but never call it.
-    std::fprintf(stderr, "accessibility: no accessibility bus to speak to\n");
+    printNotice("accessibility: no accessibility bus to speak to");
     return false;
   }
   loadedModule = module;
