@@ -14,14 +14,16 @@
 
 #include "desktop/endpoint.h"
 #include "desktop/file_lock.h"
+#include "desktop/holder_mark.h"
 #include "desktop/table_guard.h"
 
 namespace layer::desktop {
 namespace {
 
 constexpr char kMagic[8] = {'d', 'l', 'g', 'd', 'e', 's', 'k', '\n'};
-// Version 2 keeps the stacking order and counts the claims of each slot.
-constexpr uint32_t kVersion = 2;
+// Version 2 keeps the stacking order and counts the claims of each slot;
+// version 3 gives each slot its holder's mark.
+constexpr uint32_t kVersion = 3;
 
 // Where the parts lie in the file; each starts on a page of its own.
 constexpr size_t kHeaderBytes = 4096;
@@ -269,6 +271,10 @@ bool DesktopTable::hasOurLayout() const {
 
 void DesktopTable::unmap() {
   if (base_ != nullptr) {
+    // The system must never visit a mark whose page went away.
+    for (int s = 1; s < kSlotCount; ++s) {
+      if (ownSlots_[s]) unmarkHolder(&slot(s).mark);
+    }
     unguardMapping(base_);
     munmap(base_, kTableBytes);
   }
@@ -357,8 +363,21 @@ bool DesktopTable::holdSlot(int slot) {
 
 void DesktopTable::dropSlot(int slot) {
   if (slot < 1 || slot >= kSlotCount || !ownSlots_[slot]) return;
+  // The mark goes before the lock: a looker never finds this process's
+  // mark on a slot it no longer holds.
+  unmarkHolder(&this->slot(slot).mark);
   unlockRange(fd_, slot, 1);
   ownSlots_[slot] = false;
+}
+
+bool DesktopTable::markSlot(int slot) {
+  if (slot < 1 || slot >= kSlotCount || !ownSlots_[slot]) return false;
+  return markHolder(&this->slot(slot).mark);
+}
+
+void DesktopTable::remarkSlot(int slot) {
+  if (slot < 1 || slot >= kSlotCount || !ownSlots_[slot]) return;
+  remarkHolder(&this->slot(slot).mark);
 }
 
 SlotRecord& DesktopTable::slot(int number) const {

@@ -10,7 +10,9 @@
 // holds a lock on the byte of its slot for as long as it lives; the system
 // drops that lock when the process ends, however it ends, so whether a slot
 // is held is one question to the system and is never wrong about a reused
-// process id.
+// process id. Beside the lock, the holder keeps a mark in its slot's record
+// that the system changes as the holder ends (holder_mark.h), so that a look
+// at a desktop of live processes needs no question at all.
 //
 // Everything read from the table is checked before use: another process of
 // this user may scribble on it, and the worst it may cause is a wrong or
@@ -54,7 +56,10 @@ struct TableHeader {
 struct SlotRecord {
   int32_t pid;      // of the holder, while it holds the slot's lock
   uint32_t claims;  // counts the changes of holder, odd while one is written
+  uint32_t mark;    // the holder's thread id while it lives (holder_mark.h); 0 when unmarked
+  uint32_t reserved;
 };
+static_assert(sizeof(SlotRecord) == 16, "slot records fill the pages before the window records");
 
 // The desktop's stacking order is kept as a stamp per window: every raise
 // (a window made, shown or activated, or raised by the window manager)
@@ -141,6 +146,12 @@ class DesktopTable {
   // Takes or drops the lock on the byte of `slot` for this table.
   bool holdSlot(int slot);
   void dropSlot(int slot);
+  // Puts this process's mark in the record of `slot`, which it holds
+  // (holder_mark.h); the caller holds the writers' lock. False when the
+  // slot stays unmarked, and lookers ask its lock.
+  bool markSlot(int slot);
+  // Writes the mark again if the record lost it (a cut file grown again).
+  void remarkSlot(int slot);
 
   TableHeader& header() const { return *reinterpret_cast<TableHeader*>(base_); }
   SlotRecord& slot(int number) const;

@@ -35,6 +35,9 @@ int claimSlot(DesktopTable& table, const DesktopDirectory& desktop, std::string&
     freeWindowRecordsOf(table, slot);
     unlinkat(desktop.fd(), endpointName(slot).c_str(), 0);
     writeSlotClaim(table, slot, getpid());
+    // Unmarked (not the first thread, or another slot has the mark), the
+    // slot is asked about through its lock, as every slot once was.
+    table.markSlot(slot);
     header.lastClaimedSlot = static_cast<uint32_t>(slot);
     return slot;
   }
@@ -57,6 +60,7 @@ void reassertSlot(DesktopTable& table, int slot) {
   auto pid = pidOf(table.slot(slot));
   if (pid.load(std::memory_order_relaxed) != static_cast<int32_t>(getpid()))
     pid.store(static_cast<int32_t>(getpid()), std::memory_order_release);
+  table.remarkSlot(slot);
 }
 
 pid_t slotHolder(const DesktopTable& table, int slot) {

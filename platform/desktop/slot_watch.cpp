@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "desktop/desktop_table.h"
+#include "desktop/holder_mark.h"
 
 namespace layer::desktop {
 namespace {
@@ -50,6 +51,9 @@ void writeSlotClaim(DesktopTable& table, int slot, pid_t pid) {
   count.store(odd, std::memory_order_relaxed);
   std::atomic_thread_fence(std::memory_order_release);
   std::atomic_ref<int32_t>(record.pid).store(static_cast<int32_t>(pid), std::memory_order_relaxed);
+  // A new holder starts unmarked (it marks the slot itself, once it holds
+  // it), and a freed slot keeps no mark of its last holder.
+  std::atomic_ref<uint32_t>(record.mark).store(0, std::memory_order_relaxed);
   count.store(odd + 1, std::memory_order_release);
 }
 
@@ -97,6 +101,11 @@ bool SlotWatch::holds(const DesktopTable& table, int slot, pid_t pid) {
   }
   // A record of an earlier holder, or of a slot nobody holds.
   if (holder != pid) return false;
+  // The holder's mark says it lives, and the system would have changed it
+  // had the holder ended (holder_mark.h): no question to ask. What the lock
+  // already said of this holder goes first, should the two disagree.
+  const uint32_t mark = std::atomic_ref<uint32_t>(table.slot(slot).mark).load(std::memory_order_acquire);
+  if (markSaysAlive(mark, pid) && !isKnownEnded(slot, claims, pid)) return true;
   Known& known = knownFor(slot, claims, holder);
   switch (known.state) {
     case State::Ended: return false;
@@ -114,6 +123,12 @@ bool SlotWatch::holds(const DesktopTable& table, int slot, pid_t pid) {
     case State::Suspect: return askLock(table, slot, known);
   }
   return false;
+}
+
+bool SlotWatch::isKnownEnded(int slot, uint32_t claims, pid_t pid) const {
+  if (known_.empty()) return false;
+  const Known& known = known_[static_cast<size_t>(slot)];
+  return known.state == State::Ended && known.claims == claims && known.pid == pid;
 }
 
 bool SlotWatch::askLock(const DesktopTable& table, int slot, Known& known) {

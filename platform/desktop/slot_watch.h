@@ -1,8 +1,11 @@
 // Whether the holder of a process slot lives, asked of the system as seldom
-// as this process can. The slot's lock in the table is the truth, but
-// testing it walks the lock list of the whole table, which holds one lock
-// per process: a look at every window of a desktop of N processes would cost
-// N system calls of N steps each. So this process keeps what it learnt:
+// as this process can. A holder's mark (holder_mark.h) answers for most
+// slots without a question; the rest, and every slot whose mark does not
+// say "alive", are asked about as follows. The slot's lock in the table is
+// the truth, but testing it walks the lock list of the whole table, which
+// holds one lock per process: a look at every window of a desktop of N
+// processes would cost N system calls of N steps each. So this process
+// keeps what it learnt:
 //
 // - A holder asked about once is known to live for the rest of that look.
 // - A holder asked about again in a later look is worth watching: this
@@ -64,6 +67,7 @@ class SlotWatch {
   };
 
   Known& knownFor(int slot, uint32_t claims, pid_t pid);
+  bool isKnownEnded(int slot, uint32_t claims, pid_t pid) const;
   bool askLock(const DesktopTable& table, int slot, Known& known);
   bool startWatching(Known& known, int slot);
   void stopWatching(Known& known);

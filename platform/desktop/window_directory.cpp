@@ -76,14 +76,21 @@ uint32_t allocateRecord(DesktopTable& table) {
       std::atomic_ref<uint32_t>(table.header().highWater).store(inUse + 1, std::memory_order_release);
       return inUse;
     }
-    table.beginLook();
+    // Taking records back loses them for good: only the slots' locks judge
+    // here, not a mark that anyone could have written. Each slot is asked
+    // once per pass.
+    std::vector<int8_t> held(kSlotCount, -1);
     for (uint32_t i = 0; i < inUse; ++i) {
       WindowRecord& record = table.record(i);
       // Every writer holds the lock while a record is odd, and this process
       // holds it now: an odd record is one a writer died inside, or one made
       // odd on purpose, and taken back like a record of an ended process.
       const bool abandoned = (std::atomic_ref<uint32_t>(record.sequence).load(std::memory_order_relaxed) & 1u) != 0;
-      if (abandoned || !holdsLive(table, record)) freeRecord(record);
+      const int slot = slotOfHandle(record.handle);
+      if (!abandoned && slot > 0 && slot < kSlotCount && held[slot] < 0) held[slot] = table.isSlotHeld(slot) ? 1 : 0;
+      const bool live = !abandoned && slot > 0 && slot < kSlotCount && held[slot] == 1 &&
+                        std::atomic_ref<int32_t>(table.slot(slot).pid).load(std::memory_order_relaxed) == record.pid;
+      if (!live) freeRecord(record);
     }
   }
   return kNoRecord;

@@ -1,12 +1,15 @@
 // The desktop's shared table: process slots and the window directory, between
 // this process and forked ones that open the desktop on their own, as
 // programs do.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/futex.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -14,6 +17,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desktop/desktop_dir.h"
@@ -46,12 +50,41 @@ bool joinAt(const std::string& path, DesktopDirectory& desk, DesktopTable& table
   return desk.open(path, error) && table.map(desk.desktopTableFd(), TableAccess::ReadWrite, "table", error);
 }
 
+std::atomic_ref<uint32_t> markOf(const DesktopTable& table, int slot) {
+  return std::atomic_ref<uint32_t>(table.slot(slot).mark);
+}
+
+// What a process that never looked before finds, as `dlgctl windows` looks:
+// a read-only view of the table, and how many questions it asked the lock.
+struct FreshLook {
+  std::vector<StoredEntry> entries;
+  uint64_t questions = 0;
+};
+FreshLook lookAfresh(const DesktopDirectory& desk) {
+  DesktopTable fresh;
+  std::string error;
+  FreshLook look;
+  EXPECT_TRUE(fresh.map(desk.desktopTableFd(), TableAccess::ReadOnly, "table", error)) << error;
+  look.entries = listWindowEntries(fresh);
+  look.questions = fresh.watch().lockQuestions();
+  return look;
+}
+
+size_t entriesOfSlot(const FreshLook& look, int slot) {
+  size_t count = 0;
+  for (const StoredEntry& stored : look.entries)
+    count += slotOfHandle(reinterpret_cast<uintptr_t>(stored.entry.handle)) == slot ? 1 : 0;
+  return count;
+}
+
 // A forked process on the same desktop, with a directory and table of its
-// own: it claims a slot, runs `work` and then waits to be killed. It starts
-// at once; slot() waits until its work is done.
+// own: it claims a slot, runs `work`, says it is ready, runs `then` (if
+// any) and waits to be killed. It starts at once; slot() waits until its
+// work is done.
 class Holder {
  public:
-  Holder(const std::string& path, const std::function<bool(DesktopTable&, int slot)>& work) {
+  Holder(const std::string& path, const std::function<bool(DesktopTable&, int slot)>& work,
+         const std::function<void()>& then = {}) {
     int ready[2];
     if (pipe(ready) != 0) return;
     pid_ = fork();
@@ -63,6 +96,7 @@ class Holder {
       int slot = joinAt(path, desk, table, error) ? claimSlot(table, desk, error) : 0;
       if (slot != 0 && !work(table, slot)) slot = -1;
       (void)!write(ready[1], &slot, sizeof slot);
+      if (then) then();
       for (;;) pause();
     }
     close(ready[1]);
@@ -159,8 +193,8 @@ TEST_F(TableTest, KilledProcessLosesItsSlotAndItsWindowsAtOnce) {
   EXPECT_FALSE(readWindowEntry(table, handleFor(other.slot(), 2), found));
 }
 
-// A process is asked about through the lock at most twice; then a pidfd
-// watches it, and looks ask the system nothing while everybody lives. The
+// A process whose slot has no mark is asked about through the lock at most
+// twice; then a pidfd watches it, and looks ask the system nothing while everybody lives. The
 // look that first finds a process ended takes its records out, and its slot
 // costs nothing after, whatever a scribbler writes into the slot record.
 TEST_F(TableTest, KilledProcessGoesAtTheFirstLookAndCostsNothingAfter) {
@@ -172,7 +206,12 @@ TEST_F(TableTest, KilledProcessGoesAtTheFirstLookAndCostsNothingAfter) {
   };
   std::vector<std::unique_ptr<Holder>> holders;
   for (int i = 0; i < 3; ++i) holders.push_back(std::make_unique<Holder>(temp.path(), twoWindows));
-  for (auto& holder : holders) ASSERT_GT(holder->slot(), 0);
+  // Without their marks, as slots that a process's later thread claimed,
+  // so that the lock and the pidfds answer.
+  for (auto& holder : holders) {
+    ASSERT_GT(holder->slot(), 0);
+    markOf(table, holder->slot()).store(0);
+  }
   ASSERT_EQ(listWindowEntries(table).size(), 6u);
   ASSERT_EQ(listWindowEntries(table).size(), 6u);
   const uint64_t watching = table.watch().lockQuestions();
@@ -199,7 +238,8 @@ TEST_F(TableTest, KilledProcessGoesAtTheFirstLookAndCostsNothingAfter) {
   EXPECT_LE(table.watch().lockQuestions(), afterDeath + 1) << "the dead slot kept costing questions";
 }
 
-// FindWindowA compares in the table and asks only about what matches.
+// FindWindowA compares in the table and asks only about what matches (of
+// the slots that have no mark; a marked one costs no question at all).
 TEST_F(TableTest, FindingAWindowAsksOnlyAboutTheProcessesOfTheMatches) {
   std::vector<std::unique_ptr<Holder>> holders;
   for (int i = 0; i < 4; ++i) {
@@ -208,7 +248,11 @@ TEST_F(TableTest, FindingAWindowAsksOnlyAboutTheProcessesOfTheMatches) {
       return writeWindowEntry(own, stored);
     }));
   }
-  for (auto& holder : holders) ASSERT_GT(holder->slot(), 0);
+  // Unmarked, so that the lock answers for each process asked about.
+  for (auto& holder : holders) {
+    ASSERT_GT(holder->slot(), 0);
+    markOf(table, holder->slot()).store(0);
+  }
   DesktopTable fresh;
   std::string error;
   ASSERT_TRUE(fresh.map(desk.desktopTableFd(), TableAccess::ReadOnly, "table", error)) << error;
@@ -217,6 +261,207 @@ TEST_F(TableTest, FindingAWindowAsksOnlyAboutTheProcessesOfTheMatches) {
       fresh, [](const TopLevelView& e) { return e.caption == "window 2"; }, found));
   EXPECT_EQ(found.entry.handle, handleFor(holders[2]->slot(), 1));
   EXPECT_EQ(fresh.watch().lockQuestions(), 1u);
+}
+
+// A holder marks its slot with its id, and a process that never looked
+// before then lists, finds and asks after the holders without asking the
+// lock about any of them.
+TEST_F(TableTest, MarkedHoldersCostAFreshLookNoQuestion) {
+  std::vector<std::unique_ptr<Holder>> holders;
+  for (int i = 0; i < 4; ++i) {
+    holders.push_back(std::make_unique<Holder>(temp.path(), [i](DesktopTable& own, int slot) {
+      StoredEntry first = entryFor(slot, 1, "window " + std::to_string(i));
+      StoredEntry second = entryFor(slot, 2, "tip " + std::to_string(i));
+      return writeWindowEntry(own, first) && writeWindowEntry(own, second);
+    }));
+  }
+  for (auto& holder : holders) {
+    ASSERT_GT(holder->slot(), 0);
+    EXPECT_EQ(markOf(table, holder->slot()).load(), static_cast<uint32_t>(holder->pid()));
+  }
+  const FreshLook look = lookAfresh(desk);
+  EXPECT_EQ(look.entries.size(), 8u);
+  EXPECT_EQ(look.questions, 0u);
+
+  DesktopTable fresh;
+  std::string error;
+  ASSERT_TRUE(fresh.map(desk.desktopTableFd(), TableAccess::ReadOnly, "table", error)) << error;
+  StoredEntry found;
+  ASSERT_TRUE(findTopMostWindowEntry(
+      fresh, [](const TopLevelView& e) { return e.caption == "window 2"; }, found));
+  EXPECT_EQ(found.entry.handle, handleFor(holders[2]->slot(), 1));
+  EXPECT_EQ(slotHolder(fresh, holders[3]->slot()), holders[3]->pid());
+  EXPECT_EQ(fresh.watch().lockQuestions(), 0u);
+}
+
+// However a holder ends, the system changes its mark: the next fresh look
+// leaves its windows out at the cost of one question about it, the first
+// writer's look takes its records out, and after that its slot costs
+// nothing. A stopped holder lives and stays listed, asked nothing.
+TEST(HolderMarkTest, EndedHolderGoesFromAFreshLookAndItsSlotCostsNothingAfter) {
+  enum class End { Killed, Execs, Stopped };
+  const struct Case {
+    const char* name;
+    End end;
+  } cases[] = {{"killed", End::Killed}, {"replaced by exec", End::Execs}, {"stopped", End::Stopped}};
+  auto windows = [](int count) {
+    return [count](DesktopTable& own, int slot) {
+      for (int n = 1; n <= count; ++n) {
+        StoredEntry stored = entryFor(slot, static_cast<uint32_t>(n), "window " + std::to_string(n));
+        if (!writeWindowEntry(own, stored)) return false;
+      }
+      return true;
+    };
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDesktop temp;
+    DesktopDirectory desk;
+    DesktopTable writer;
+    std::string error;
+    ASSERT_TRUE(joinAt(temp.path(), desk, writer, error)) << error;
+    Holder stays(temp.path(), windows(1));
+    ASSERT_GT(stays.slot(), 0);
+    // The holder that execs does so when told (`go`); the other pipe ends
+    // at the exec (close-on-exec), which tells this process it is done.
+    int go[2];
+    int execDone[2];
+    ASSERT_EQ(pipe2(go, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(execDone, O_CLOEXEC), 0);
+    std::function<void()> then;
+    if (c.end == End::Execs) {
+      then = [&go] {
+        char byte = 0;
+        if (read(go[0], &byte, 1) == 1) execlp("sleep", "sleep", "120", static_cast<char*>(nullptr));
+      };
+    }
+    Holder ends(temp.path(), windows(2), then);
+    close(go[0]);
+    close(execDone[1]);
+    const int slot = ends.slot();
+    ASSERT_GT(slot, 0);
+    ASSERT_EQ(lookAfresh(desk).entries.size(), 3u);
+
+    switch (c.end) {
+      case End::Killed: ends.kill(); break;
+      case End::Execs: {
+        char byte = 'x';
+        ASSERT_EQ(write(go[1], &byte, 1), 1);
+        EXPECT_EQ(read(execDone[0], &byte, 1), 0);
+        break;
+      }
+      case End::Stopped: {
+        ASSERT_EQ(::kill(ends.pid(), SIGSTOP), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(ends.pid(), &status, WUNTRACED), ends.pid());
+        EXPECT_TRUE(WIFSTOPPED(status));
+        break;
+      }
+    }
+    close(go[1]);
+    close(execDone[0]);
+    if (c.end == End::Stopped) {
+      const FreshLook look = lookAfresh(desk);
+      EXPECT_EQ(entriesOfSlot(look, slot), 2u);
+      EXPECT_EQ(look.questions, 0u);
+      ::kill(ends.pid(), SIGCONT);
+      continue;
+    }
+    EXPECT_EQ(markOf(writer, slot).load(), static_cast<uint32_t>(FUTEX_OWNER_DIED)) << "the system left the mark";
+    FreshLook look = lookAfresh(desk);
+    EXPECT_EQ(entriesOfSlot(look, slot), 0u);
+    EXPECT_EQ(look.entries.size(), 1u);
+    EXPECT_EQ(look.questions, 1u);
+    // A read-only look leaves the records; the first writer's look takes
+    // them out and frees the slot's record.
+    EXPECT_EQ(listWindowEntries(writer).size(), 1u);
+    EXPECT_EQ(writer.slot(slot).pid, 0);
+    EXPECT_EQ(markOf(writer, slot).load(), 0u);
+    look = lookAfresh(desk);
+    EXPECT_EQ(look.entries.size(), 1u);
+    EXPECT_EQ(look.questions, 0u) << "the ended holder's slot still costs a question";
+  }
+}
+
+// Anybody of this user may write the table: a mark that does not say
+// "alive" only sends lookers to the lock, which still finds the holder, and
+// whatever the mark holds when the holder ends, it goes.
+TEST(HolderMarkTest, ScribbledMarkSendsLookersToTheLock) {
+  TempDesktop temp;
+  DesktopDirectory desk;
+  DesktopTable writer;
+  std::string error;
+  ASSERT_TRUE(joinAt(temp.path(), desk, writer, error)) << error;
+  Holder holder(temp.path(), [](DesktopTable& own, int slot) {
+    StoredEntry stored = entryFor(slot, 1, "held");
+    return writeWindowEntry(own, stored);
+  });
+  const int slot = holder.slot();
+  ASSERT_GT(slot, 0);
+  const auto pid = static_cast<uint32_t>(holder.pid());
+  const uint32_t scribbles[] = {0,
+                                FUTEX_OWNER_DIED,
+                                FUTEX_OWNER_DIED | pid,
+                                FUTEX_WAITERS | pid,
+                                pid + 1,
+                                static_cast<uint32_t>(getpid()),
+                                0xFFFFFFFFu};
+  for (uint32_t scribble : scribbles) {
+    SCOPED_TRACE(scribble);
+    markOf(writer, slot).store(scribble);
+    const FreshLook look = lookAfresh(desk);
+    EXPECT_EQ(entriesOfSlot(look, slot), 1u);
+    EXPECT_EQ(look.questions, 1u);
+  }
+  // A holder that ends with waiters scribbled into its mark: the system
+  // marks it ended all the same, and lookers find it gone.
+  markOf(writer, slot).store(FUTEX_WAITERS | pid);
+  holder.kill();
+  EXPECT_NE(markOf(writer, slot).load() & FUTEX_OWNER_DIED, 0u);
+  const FreshLook look = lookAfresh(desk);
+  EXPECT_EQ(entriesOfSlot(look, slot), 0u);
+}
+
+// A slot claimed by a thread other than its process's first one is left
+// unmarked (window records name the process, not the thread), and lookers
+// ask its lock, which finds the process alive after that thread ended.
+TEST(HolderMarkTest, SlotClaimedByALaterThreadIsAskedAboutThroughItsLock) {
+  TempDesktop temp;
+  DesktopDirectory desk;
+  std::string error;
+  ASSERT_TRUE(desk.open(temp.path(), error)) << error;
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    DesktopDirectory own;
+    DesktopTable table;
+    int slot = 0;
+    std::thread([&] {
+      std::string failed;
+      slot = joinAt(temp.path(), own, table, failed) ? claimSlot(table, own, failed) : 0;
+      StoredEntry stored = entryFor(slot, 1, "from a thread");
+      if (slot != 0 && !writeWindowEntry(table, stored)) slot = -1;
+    }).join();
+    (void)!write(ready[1], &slot, sizeof slot);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  int slot = 0;
+  ASSERT_EQ(read(ready[0], &slot, sizeof slot), static_cast<ssize_t>(sizeof slot));
+  close(ready[0]);
+  DesktopTable view;
+  ASSERT_TRUE(view.map(desk.desktopTableFd(), TableAccess::ReadOnly, "table", error)) << error;
+  EXPECT_GT(slot, 0);
+  if (slot > 0) {
+    EXPECT_EQ(markOf(view, slot).load(), 0u);
+    const FreshLook look = lookAfresh(desk);
+    EXPECT_EQ(entriesOfSlot(look, slot), 1u);
+    EXPECT_EQ(look.questions, 1u);
+  }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
 }
 
 // A lookup for the top-most window that matches passes over the windows of
@@ -396,7 +641,12 @@ TEST_F(TableTest, TableCutShortIsOutOfReachNotACrash) {
   EXPECT_FALSE(writeWindowEntry(table, stored));
 }
 
-TEST_F(TableTest, FullTableTakesBackTheRecordsOfEndedProcesses) {
+// Records are taken back on the word of the slots' locks alone: a mark
+// scribbled to name the ended holder again does not keep them.
+class FullTableTest : public TableTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FullTableTest, TakesBackTheRecordsOfEndedProcesses) {
+  const bool markScribbled = GetParam();
   const int slot = claim();
   constexpr uint32_t kOthers = kWindowRecordCount - 5;
   Holder other(temp.path(), [](DesktopTable& own, int otherSlot) {
@@ -407,7 +657,9 @@ TEST_F(TableTest, FullTableTakesBackTheRecordsOfEndedProcesses) {
     return true;
   });
   ASSERT_GT(other.slot(), 0);
+  const pid_t ended = other.pid();
   other.kill();
+  if (markScribbled) markOf(table, other.slot()).store(static_cast<uint32_t>(ended));
   // The table holds only 5 more, yet 20 fit once the dead process's go.
   std::vector<StoredEntry> mine;
   for (uint32_t n = 1; n <= 20; ++n) {
@@ -427,6 +679,10 @@ TEST_F(TableTest, FullTableTakesBackTheRecordsOfEndedProcesses) {
   EXPECT_NE(log.find("the window table is full"), std::string::npos) << log;
   EXPECT_EQ(listWindowEntries(table).size(), kWindowRecordCount);
 }
+INSTANTIATE_TEST_SUITE_P(Marks, FullTableTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "MarkScribbledBack" : "AsTheSystemLeftIt";
+                         });
 
 // A file that is not a table of this layout (cut short, scribbled on) is
 // refused while a process still holds a slot of it, and laid out anew once
