@@ -27,9 +27,7 @@ pid_t threadId() { return static_cast<pid_t>(syscall(SYS_gettid)); }
 
 std::atomic_ref<uint32_t> wordAt(uint32_t* word) { return std::atomic_ref<uint32_t>(*word); }
 
-bool nameList(robust_list_head* head, size_t length) {
-  return syscall(SYS_set_robust_list, head, length) == 0;
-}
+bool nameList(robust_list_head* head, size_t length) { return syscall(SYS_set_robust_list, head, length) == 0; }
 
 // Whether the mark this process's memory records is really this thread's.
 // A forked child has a copy of the parent's record, but the system gave it

@@ -58,6 +58,8 @@ class TableFaultsTest : public ::testing::Test {
     EXPECT_EQ(slotHolder(table, slot), 0);
     reassertSlot(table, slot);
     EXPECT_EQ(slotHolder(table, slot), getpid());
+    // Its mark too, so that lookers need not ask the lock about it.
+    EXPECT_EQ(table.slot(slot).mark, static_cast<uint32_t>(getpid()));
   }
 
   TempDesktop temp;
