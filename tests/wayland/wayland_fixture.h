@@ -27,7 +27,7 @@ inline constexpr auto kPause = std::chrono::milliseconds(50);
 class WaylandTest : public ::testing::Test {
  protected:
   virtual Compositor compositor() const { return Compositor::Sway; }
-  virtual int scale() const { return 1; }
+  virtual double scale() const { return 1; }
 
   void SetUp() override {
     if (access((binDirectory() + "/dlg-wayland.so").c_str(), R_OK) != 0) GTEST_SKIP() << "no Wayland display built";

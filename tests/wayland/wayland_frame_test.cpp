@@ -83,7 +83,7 @@ TEST_F(WestonTest, WithoutServerFramesTheProgramDrawsItsOwnCaptionAndCloseBox) {
 
 class ScaledTest : public WaylandTest {
  protected:
-  int scale() const override { return 2; }
+  double scale() const override { return 2; }
 };
 
 TEST_F(ScaledTest, AtScaleTwoThePixelsAreThoseOf192DpiShownOneToOne) {

@@ -128,7 +128,7 @@ std::string Process::errors() const {
 
 Session::~Session() { stopAll(); }
 
-bool Session::start(Compositor compositor, std::string& problem, int scale) {
+bool Session::start(Compositor compositor, std::string& problem, double scale) {
   compositor_ = compositor;
   const char* tool = compositor == Compositor::Sway ? "sway" : "weston";
   if (!haveTool(tool)) {
@@ -153,9 +153,9 @@ bool Session::start(Compositor compositor, std::string& problem, int scale) {
   std::vector<std::string> argv;
   if (compositor == Compositor::Sway) {
     const std::string config = runtime_ + "/sway.conf";
-    // The output is as large in logical pixels at any scale.
-    std::ofstream(config) << "output HEADLESS-1 resolution " << kOutputWidth * scale << "x" << kOutputHeight * scale
-                          << " scale " << scale << "\n"
+    // The output is as large in logical pixels at any scale (1.5 too).
+    std::ofstream(config) << "output HEADLESS-1 resolution " << static_cast<int>(kOutputWidth * scale) << "x"
+                          << static_cast<int>(kOutputHeight * scale) << " scale " << scale << "\n"
                           << "xwayland disable\n"
                           << "for_window [app_id=\".*\"] floating enable\n"
                           << "focus_on_window_activation focus\n";
@@ -172,11 +172,11 @@ bool Session::start(Compositor compositor, std::string& problem, int scale) {
             "--backend=headless-backend.so",
             "--use-pixman",
             "--socket=wayland-dlg",
-            "--width=" + std::to_string(kOutputWidth * scale),
-            "--height=" + std::to_string(kOutputHeight * scale),
+            "--width=" + std::to_string(static_cast<int>(kOutputWidth * scale)),
+            "--height=" + std::to_string(static_cast<int>(kOutputHeight * scale)),
             "--idle-time=0",
             "--debug",
-            "--scale=" + std::to_string(scale)};
+            "--scale=" + std::to_string(static_cast<int>(scale))};  // weston takes whole scales only
   }
   server_ = &spawn(argv, environment, true, true);
   auto deadline = Clock::now() + std::chrono::milliseconds(kCompositorStartMs);

@@ -66,8 +66,9 @@ class Session {
   Session& operator=(const Session&) = delete;
   ~Session();
 
-  // Starts the compositor at an output scale; false with `problem` set.
-  bool start(Compositor compositor, std::string& problem, int scale = 1);
+  // Starts the compositor at an output scale (sway takes 1.5; weston whole
+  // scales only); false with `problem` set.
+  bool start(Compositor compositor, std::string& problem, double scale = 1);
   // A private X server beside it, for a program on X11 in the same desktop.
   bool startXServer(std::string& problem);
 

@@ -78,16 +78,23 @@ void onFrameDone(void* data, wl_callback* callback, uint32_t) {
 }
 const wl_callback_listener kFrameListener{onFrameDone};
 
-// Whole buffer pixels for a layer size: a buffer must be a multiple of
-// its scale, so an odd size at scale 2 gets one more column or row.
-int bufferSize(int layerSize, int scale) { return std::max(scale, (layerSize + scale - 1) / scale * scale); }
-
+// A buffer is whole logical pixels (scale.h), so it may be a few columns
+// and rows larger than the window: those repeat the window's last column
+// and row, so its edge looks the same, where black would show as a seam.
 void copyArea(Buffer& b, const Surface& source, Rect area) {
   area = area.intersected(source.bounds()).intersected(Rect{0, 0, b.width, b.height});
+  if (area.isEmpty()) return;
+  const int right = area.right == source.width() ? b.width : area.right;
   for (int y = area.top; y < area.bottom; ++y) {
     const uint32_t* from = source.row(y) + area.left;
     uint32_t* to = b.pixels + static_cast<size_t>(y) * b.width + area.left;
     for (int x = 0; x < area.width(); ++x) to[x] = from[x] | kOpaque;
+    for (int x = area.width(); x < right - area.left; ++x) to[x] = to[area.width() - 1];
+  }
+  if (area.bottom != source.height()) return;
+  const uint32_t* last = b.pixels + static_cast<size_t>(area.bottom - 1) * b.width + area.left;
+  for (int y = area.bottom; y < b.height; ++y) {
+    std::copy(last, last + (right - area.left), b.pixels + static_cast<size_t>(y) * b.width + area.left);
   }
 }
 
@@ -135,8 +142,9 @@ void presentEntry(Context& c, Entry& entry) {
   if (entry.pendingDamage.empty() || entry.frameCallback != nullptr) return;
   const Surface& source = *entry.source;
   if (source.isEmpty()) return;
+  const Scaling& scaling = c.scaling;
   Buffer* b =
-      entry.buffers.free(c, entry.id, bufferSize(source.width(), c.scale), bufferSize(source.height(), c.scale));
+      entry.buffers.free(c, entry.id, scaling.bufferPixels(source.width()), scaling.bufferPixels(source.height()));
   if (b == nullptr) return;  // both are shown or on their way: the next release brings us back
   entry.buffers.addDamage(entry.pendingDamage);
   for (const Rect& area : b->stale) copyArea(*b, source, area);
@@ -145,14 +153,17 @@ void presentEntry(Context& c, Entry& entry) {
   entry.pendingDamage.clear();
   wl_surface_attach(entry.surface, b->buffer, 0, 0);
   if (wl_surface_get_version(entry.surface) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
-    for (const Rect& area : damage)
+    for (Rect area : damage) {
+      // The padding copies the edge (copyArea), so it changes with it.
+      if (area.right >= source.width()) area.right = b->width;
+      if (area.bottom >= source.height()) area.bottom = b->height;
       wl_surface_damage_buffer(entry.surface, area.left, area.top, area.width(), area.height());
+    }
   } else {
     wl_surface_damage(entry.surface, 0, 0, INT32_MAX, INT32_MAX);
   }
   if (entry.viewport) {
-    wp_viewport_set_destination(entry.viewport, std::max(1, c.toLogical(b->width)),
-                                std::max(1, c.toLogical(b->height)));
+    wp_viewport_set_destination(entry.viewport, scaling.logicalPixels(b->width), scaling.logicalPixels(b->height));
   }
   entry.frameCallback = wl_surface_frame(entry.surface);
   wl_callback_add_listener(entry.frameCallback, &kFrameListener, &entry.buffers.buffers[0]);

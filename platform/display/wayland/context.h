@@ -11,7 +11,7 @@
 // relative to its parent from the two screen rectangles, and its real place
 // from the compositor is reported back. The layer's pixels are the buffer's
 // pixels: at an output scale s the layer renders at 96 x s DPI and the
-// surface's logical size is its pixel size / s.
+// surface's logical size is its pixel size / s (scale.h says how).
 #pragma once
 
 #include <wayland-client.h>
@@ -28,10 +28,12 @@
 #include "base/settings.h"
 #include "display/display.h"
 #include "display/wayland/host.h"
+#include "display/wayland/scale.h"
 #include "fractional-scale.h"
 #include "viewporter.h"
 #include "xdg-activation.h"
 #include "xdg-decoration.h"
+#include "xdg-output.h"
 #include "xdg-shell.h"
 
 namespace layer::wayland {
@@ -71,6 +73,7 @@ void addToDamage(std::vector<Rect>& list, Rect area);
 struct OwnFrame {
   wl_surface* surface = nullptr;
   wl_subsurface* subsurface = nullptr;
+  wp_viewport* viewport = nullptr;  // at a DPI no multiple of 96, as the window's own
   BufferPair buffers;
   FramePicture picture;  // the last painted layout (closeBox, caption), in layer pixels
   int border = 0;
@@ -121,9 +124,11 @@ struct Entry {
 
 struct Output {
   wl_output* output = nullptr;
+  zxdg_output_v1* xdgOutput = nullptr;
   uint32_t name = 0;
   int scale = 1;
   Size mode{0, 0};
+  Size logical{0, 0};  // from xdg-output: the mode's size over the output's real, perhaps fractional, scale
 };
 
 struct Keyboard {
@@ -182,6 +187,7 @@ struct Context {
   xdg_activation_v1* activation = nullptr;
   wp_viewporter* viewporter = nullptr;
   wp_fractional_scale_manager_v1* fractionalManager = nullptr;
+  zxdg_output_manager_v1* xdgOutputManager = nullptr;
   std::vector<Output> outputs;
 
   Keyboard keyboard;
@@ -190,6 +196,9 @@ struct Context {
   uint32_t lastSerial = 0;  // of the last press or key, for grabs, moves and the clipboard
   SurfaceId lastInputSurface = 0;
 
+  // Chosen once as the connection opens (globals.cpp); dpi and scale repeat
+  // scaling's dpi and bufferScale for the parts that need no more.
+  Scaling scaling;
   int dpi = 96;
   int scale = 1;  // the buffer scale: dpi / 96 when whole
   std::map<SurfaceId, Entry> entries;
@@ -204,9 +213,12 @@ struct Context {
   int toLogical(int layerPixels) const;
 };
 
-// globals.cpp: binds the registry's globals and waits until they are known.
+// globals.cpp: binds the registry's globals, waits until they are known,
+// and chooses the DPI.
 bool bindGlobals(Context& context);
-void outputsChanged(Context& context);
+// The DPI from what the outputs said and the preferred fractional scale in
+// 120ths (0 when none came), once, as the connection opens.
+void chooseScale(Context& context, uint32_t preferred120);
 
 // windows.cpp
 void showEntry(Context& context, Entry& entry);

@@ -14,8 +14,6 @@ namespace {
 
 constexpr uint32_t kOpaqueFrame = 0xFF000000u;
 
-int bufferSize(int layerSize, int scale) { return std::max(scale, (layerSize + scale - 1) / scale * scale); }
-
 }  // namespace
 
 Point frameClientOrigin(const Entry& entry) {
@@ -28,10 +26,11 @@ void makeOwnFrame(Context& c, Entry& entry) {
   auto frame = std::make_unique<OwnFrame>();
   c.host->frameMetrics(c.dpi, frame->border, frame->caption);
   // Whole logical pixels, so the frame lines up with the window at any scale.
-  frame->border = bufferSize(frame->border, c.scale);
-  frame->caption = bufferSize(frame->caption, c.scale);
+  frame->border = c.scaling.bufferPixels(frame->border);
+  frame->caption = c.scaling.bufferPixels(frame->caption);
   frame->surface = wl_compositor_create_surface(c.compositor);
-  if (c.scale > 1) wl_surface_set_buffer_scale(frame->surface, c.scale);
+  if (c.scaling.bufferScale > 1) wl_surface_set_buffer_scale(frame->surface, c.scaling.bufferScale);
+  if (c.scaling.viewport) frame->viewport = wp_viewporter_get_viewport(c.viewporter, frame->surface);
   frame->subsurface = wl_subcompositor_get_subsurface(c.subcompositor, frame->surface, entry.surface);
   const Point origin{frame->border, frame->border + frame->caption};
   wl_subsurface_set_position(frame->subsurface, -c.toLogical(origin.x), -c.toLogical(origin.y));
@@ -43,6 +42,7 @@ void dropOwnFrame(Entry& entry) {
   if (!entry.ownFrame) return;
   OwnFrame& frame = *entry.ownFrame;
   dropBuffers(frame.buffers);
+  if (frame.viewport) wp_viewport_destroy(frame.viewport);
   if (frame.subsurface) wl_subsurface_destroy(frame.subsurface);
   if (frame.surface) wl_surface_destroy(frame.surface);
   entry.ownFrame.reset();
@@ -52,8 +52,8 @@ void paintOwnFrame(Context& c, Entry& entry) {
   if (!entry.ownFrame || entry.surface == nullptr) return;
   OwnFrame& frame = *entry.ownFrame;
   const Point origin = frameClientOrigin(entry);
-  const int clientWidth = bufferSize(entry.rect.width(), c.scale);
-  const int clientHeight = bufferSize(entry.rect.height(), c.scale);
+  const int clientWidth = c.scaling.bufferPixels(entry.rect.width());
+  const int clientHeight = c.scaling.bufferPixels(entry.rect.height());
   const Size size{clientWidth + 2 * frame.border, clientHeight + origin.y + frame.border};
   if (frame.paintedTitle == entry.title && frame.paintedActive == frame.active &&
       frame.paintedPressed == frame.closePressed && frame.paintedSize == size) {
@@ -74,6 +74,9 @@ void paintOwnFrame(Context& c, Entry& entry) {
   frame.paintedSize = size;
   wl_surface_attach(frame.surface, b->buffer, 0, 0);
   wl_surface_damage_buffer(frame.surface, 0, 0, size.cx, size.cy);
+  if (frame.viewport) {
+    wp_viewport_set_destination(frame.viewport, c.scaling.logicalPixels(size.cx), c.scaling.logicalPixels(size.cy));
+  }
   b->busy = true;
   // A subsurface's state shows with its parent's next commit.
   wl_surface_commit(frame.surface);

@@ -203,8 +203,8 @@ Entry* Context::entryOf(wl_surface* surface) {
   return nullptr;
 }
 
-int Context::toLayer(double logical) const { return static_cast<int>(logical * dpi / kReferenceDpi); }
-int Context::toLogical(int layerPixels) const { return layerPixels * kReferenceDpi / dpi; }
+int Context::toLayer(double logical) const { return scaling.toLayer(logical); }
+int Context::toLogical(int layerPixels) const { return scaling.toLogical(layerPixels); }
 
 void connectionLost(Context& context) {
   const int error = wl_display_get_error(context.connection);

@@ -30,9 +30,11 @@ const std::string& appId() {
   return id;
 }
 
+// The buffer's logical size: the window's pixels padded to whole logical ones.
 Size logicalSize(const Context& c, const Entry& entry) {
-  return Size{std::max(1, c.toLogical(entry.rect.width() + c.scale - 1)),
-              std::max(1, c.toLogical(entry.rect.height() + c.scale - 1))};
+  const Scaling& s = c.scaling;
+  return Size{s.logicalPixels(s.bufferPixels(entry.rect.width())),
+              s.logicalPixels(s.bufferPixels(entry.rect.height()))};
 }
 
 void applyGeometry(Context& c, Entry& entry) {
@@ -239,10 +241,8 @@ void showEntry(Context& c, Entry& entry) {
   if (entry.surface != nullptr) return;
   Link* link = linkFor(c, entry.id);
   entry.surface = wl_compositor_create_surface(c.compositor);
-  if (c.scale > 1) wl_surface_set_buffer_scale(entry.surface, c.scale);
-  if (c.dpi % kReferenceDpi != 0 && c.viewporter != nullptr) {
-    entry.viewport = wp_viewporter_get_viewport(c.viewporter, entry.surface);
-  }
+  if (c.scaling.bufferScale > 1) wl_surface_set_buffer_scale(entry.surface, c.scaling.bufferScale);
+  if (c.scaling.viewport) entry.viewport = wp_viewporter_get_viewport(c.viewporter, entry.surface);
   entry.xdgSurface = xdg_wm_base_get_xdg_surface(c.wmBase, entry.surface);
   xdg_surface_add_listener(entry.xdgSurface, &kSurfaceListener, link);
   entry.configured = false;

@@ -1,0 +1,170 @@
+// The calculator on an output with a fractional scale under sway, which
+// tells the scale through xdg-output (the mode's size against the logical
+// size) while wl_output says only the next whole scale. At 1.5 the program
+// renders at 144 DPI into a buffer of scale 1 shown through wp_viewport at
+// its logical size, so sway puts its pixels on the screen one to one: the
+// very pixels of a headless run at 144 DPI.
+#include <sys/stat.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "gdi/png.h"
+#include "wayland_fixture.h"
+
+namespace wltest {
+namespace {
+
+struct FractionalCase {
+  const char* name;
+  double scale;
+  int dpi;
+  int step;  // the buffer is a multiple of this many pixels: whole logical pixels
+};
+
+constexpr int kEbxField = 1002, kEbxBox = 1003;
+// The Add button's middle in the calculator's surface at 96 DPI, logical pixels.
+constexpr int kAddX = 270, kAddY = 322;
+void PrintTo(const FractionalCase& c, std::ostream* os) { *os << "scale " << c.scale << ", " << c.dpi << " DPI"; }
+
+// A caret, a line high and up to two pixels wide, blinks on its own in each program.
+constexpr long kCaretPixels = 2 * 2 * 40;
+// Where sway puts a window whose logical place times the scale is not whole.
+constexpr int kPlaceSlack = 1;
+
+uint32_t rgbAt(const layer::Surface& picture, int x, int y) { return picture.pixel(x, y) & 0xFFFFFF; }
+
+int padded(int pixels, int step) { return (pixels + step - 1) / step * step; }
+
+// How many of `part`'s pixels differ from `whole` at (left, top).
+long differences(const layer::Surface& whole, const layer::Surface& part, int left, int top) {
+  if (left < 0 || top < 0 || left + part.width() > whole.width() || top + part.height() > whole.height()) {
+    return std::numeric_limits<long>::max();
+  }
+  long different = 0;
+  for (int y = 0; y < part.height(); ++y) {
+    for (int x = 0; x < part.width(); ++x) different += rgbAt(whole, left + x, top + y) != part.pixel(x, y) ? 1 : 0;
+  }
+  return different;
+}
+
+// The calculator's picture from a headless run at this DPI.
+layer::Surface headlessPicture(Session& session, int dpi) {
+  const std::string desktop = session.desktopPath() + "/headless-" + std::to_string(dpi);
+  EXPECT_EQ(mkdir(desktop.c_str(), 0700), 0);
+  const std::map<std::string, std::string> headless{
+      {"DLG_DISPLAY", "headless"}, {"DLG_DPI", std::to_string(dpi)}, {"DLG_DESKTOP", desktop}};
+  session.startProgram("tarvok", {}, headless);
+  const std::string path = desktop + "/shot.png";
+  layer::Surface picture;
+  EXPECT_EQ(session.dlgctl({"wait", kCalculatorCaption}, 10000, headless).status, 0);
+  EXPECT_EQ(session.dlgctl({"shot", kCalculatorCaption, path}, 10000, headless).status, 0);
+  EXPECT_TRUE(layer::readPng(path, picture));
+  return picture;
+}
+
+class FractionalScaleTest : public WaylandTest, public ::testing::WithParamInterface<FractionalCase> {
+ protected:
+  double scale() const override { return GetParam().scale; }
+};
+
+TEST_P(FractionalScaleTest, ThePixelsAreThoseOfTheScaledDpiShownOneToOne) {
+  const FractionalCase& c = GetParam();
+  TreeWindow window = startCalculator();
+  const std::string renderedPath = session.desktopPath() + "/rendered.png";
+  layer::Surface rendered;
+  ASSERT_EQ(session.dlgctl({"shot", kCalculatorCaption, renderedPath}).status, 0);
+  ASSERT_TRUE(layer::readPng(renderedPath, rendered));
+
+  // The program drew at the scaled DPI, as a headless run at that DPI does.
+  const layer::Surface sharp = headlessPicture(session, c.dpi);
+  ASSERT_EQ(sharp.width(), rendered.width());
+  ASSERT_EQ(sharp.height(), rendered.height());
+
+  // Its logical size is the buffer's, padded to whole logical pixels, over
+  // the scale. That is about the window's size at 96 DPI: not exactly, as
+  // dialog units follow the font's measures, which are not linear in the
+  // DPI (at 120 DPI the dialog font is a little wider), as on X11. A buffer
+  // shown at its own size would be off by the whole scale.
+  const int bufferWidth = padded(rendered.width(), c.step);
+  const int bufferHeight = padded(rendered.height(), c.step);
+  EXPECT_EQ(window.width * c.dpi, bufferWidth * 96);
+  EXPECT_EQ(window.height * c.dpi, bufferHeight * 96);
+  const layer::Surface plain = headlessPicture(session, 96);
+  EXPECT_NEAR(window.width, plain.width(), plain.width() / 10);
+  EXPECT_NEAR(window.height, plain.height(), plain.height() / 10);
+
+  // On the screen, sway shows those pixels one to one where the window lies
+  // (its logical place times the scale, rounded one way or the other); only
+  // the carets, blinking on their own, may differ. The padding repeats the
+  // window's edge.
+  const std::string shotPath = session.desktopPath() + "/scaled.png";
+  long fewest = -1;
+  int atX = 0, atY = 0;
+  layer::Surface shot;
+  for (int attempt = 0; attempt < kAttempts && (fewest < 0 || fewest > kCaretPixels); ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(kPause);
+    if (!session.waitForWindow(kCalculatorCaption, window)) continue;
+    if (!session.screenshot(shotPath) || !layer::readPng(shotPath, shot)) continue;
+    fewest = std::numeric_limits<long>::max();
+    const int left = static_cast<int>(std::lround(window.x * c.scale));
+    const int top = static_cast<int>(std::lround(window.y * c.scale));
+    for (int dy = -kPlaceSlack; dy <= kPlaceSlack; ++dy) {
+      for (int dx = -kPlaceSlack; dx <= kPlaceSlack; ++dx) {
+        const long different = differences(shot, sharp, left + dx, top + dy);
+        if (different < fewest) {
+          fewest = different;
+          atX = left + dx;
+          atY = top + dy;
+        }
+      }
+    }
+  }
+  ASSERT_GE(fewest, 0) << "no screenshot";
+  EXPECT_LE(fewest, kCaretPixels) << "at " << atX << "," << atY << " of " << shot.width() << "x" << shot.height();
+  long paddingWrong = 0;
+  for (int y = 0; y < sharp.height(); ++y) {
+    for (int x = sharp.width(); x < bufferWidth; ++x) {
+      paddingWrong += rgbAt(shot, atX + x, atY + y) != sharp.pixel(sharp.width() - 1, y) ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(paddingWrong, 0) << "the padding does not repeat the window's right edge";
+}
+
+class OneAndAHalfTest : public WaylandTest {
+ protected:
+  double scale() const override { return 1.5; }
+};
+
+// Pointer positions come in logical pixels, between layer pixels at 1.5:
+// a click lands on the button under it.
+TEST_F(OneAndAHalfTest, ClickOnAddComputes) {
+  TreeWindow window = startCalculator();
+  startInput();
+  ASSERT_EQ(session.dlgctl({"set", kCalculatorCaption, std::to_string(kEaxField), "FF"}).status, 0);
+  ASSERT_EQ(session.dlgctl({"set", kCalculatorCaption, std::to_string(kEbxField), "1"}).status, 0);
+  ASSERT_EQ(session.dlgctl({"check", kCalculatorCaption, std::to_string(kEaxBox), "1"}).status, 0);
+  ASSERT_EQ(session.dlgctl({"check", kCalculatorCaption, std::to_string(kEbxBox), "1"}).status, 0);
+  // Add's middle at 96 DPI, stretched as the window is: dialog units grow
+  // with the font, a little unevenly across DPIs.
+  const layer::Surface plain = headlessPicture(session, 96);
+  const double x = window.x + kAddX * window.width / plain.width();
+  const double y = window.y + kAddY * window.height / plain.height();
+  // The input client moves in the output mode's pixels, which are 1.5 times
+  // as many as logical ones here.
+  ASSERT_TRUE(session.input("click " + std::to_string(std::lround(x * scale())) + " " +
+                            std::to_string(std::lround(y * scale()))));
+  EXPECT_EQ(textWhen(kCalculatorCaption, kEaxField, "100"), "100");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sway, FractionalScaleTest,
+                         ::testing::Values(FractionalCase{"OneAndAHalf", 1.5, 144, 3},
+                                           FractionalCase{"OneAndAQuarter", 1.25, 120, 5},
+                                           FractionalCase{"OneAndThreeQuarters", 1.75, 168, 7}),
+                         [](const ::testing::TestParamInfo<FractionalCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace wltest
