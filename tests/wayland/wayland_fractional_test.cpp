@@ -30,6 +30,7 @@ constexpr int kEbxField = 1002, kEbxBox = 1003;
 constexpr int kAddX = 270, kAddY = 322;
 void PrintTo(const FractionalCase& c, std::ostream* os) { *os << "scale " << c.scale << ", " << c.dpi << " DPI"; }
 
+constexpr int kReferenceDpi = 96;
 // A caret, a line high and up to two pixels wide, blinks on its own in each program.
 constexpr long kCaretPixels = 2 * 2 * 40;
 // Where sway puts a window whose logical place times the scale is not whole.
@@ -51,20 +52,30 @@ long differences(const layer::Surface& whole, const layer::Surface& part, int le
   return different;
 }
 
-// The calculator's picture from a headless run at this DPI.
-layer::Surface headlessPicture(Session& session, int dpi) {
-  const std::string desktop = session.desktopPath() + "/headless-" + std::to_string(dpi);
-  EXPECT_EQ(mkdir(desktop.c_str(), 0700), 0);
-  const std::map<std::string, std::string> headless{
-      {"DLG_DISPLAY", "headless"}, {"DLG_DPI", std::to_string(dpi)}, {"DLG_DESKTOP", desktop}};
-  session.startProgram("tarvok", {}, headless);
-  const std::string path = desktop + "/shot.png";
-  layer::Surface picture;
-  EXPECT_EQ(session.dlgctl({"wait", kCalculatorCaption}, 10000, headless).status, 0);
-  EXPECT_EQ(session.dlgctl({"shot", kCalculatorCaption, path}, 10000, headless).status, 0);
-  EXPECT_TRUE(layer::readPng(path, picture));
-  return picture;
-}
+// The calculator on the headless display at a DPI, beside the one on
+// Wayland. A window may be shown before all its controls have painted
+// themselves, so a picture is taken afresh whenever one is wanted.
+class HeadlessRun {
+ public:
+  HeadlessRun(Session& session, int dpi)
+      : session_(session), desktop_(session.desktopPath() + "/headless-" + std::to_string(dpi)) {
+    EXPECT_EQ(mkdir(desktop_.c_str(), 0700), 0);
+    environment_ = {{"DLG_DISPLAY", "headless"}, {"DLG_DPI", std::to_string(dpi)}, {"DLG_DESKTOP", desktop_}};
+    session.startProgram("tarvok", {}, environment_);
+    EXPECT_EQ(session.dlgctl({"wait", kCalculatorCaption}, 10000, environment_).status, 0);
+  }
+
+  bool picture(layer::Surface& picture) {
+    const std::string path = desktop_ + "/shot.png";
+    return session_.dlgctl({"shot", kCalculatorCaption, path}, 10000, environment_).status == 0 &&
+           layer::readPng(path, picture);
+  }
+
+ private:
+  Session& session_;
+  std::string desktop_;
+  std::map<std::string, std::string> environment_;
+};
 
 class FractionalScaleTest : public WaylandTest, public ::testing::WithParamInterface<FractionalCase> {
  protected:
@@ -80,7 +91,9 @@ TEST_P(FractionalScaleTest, ThePixelsAreThoseOfTheScaledDpiShownOneToOne) {
   ASSERT_TRUE(layer::readPng(renderedPath, rendered));
 
   // The program drew at the scaled DPI, as a headless run at that DPI does.
-  const layer::Surface sharp = headlessPicture(session, c.dpi);
+  HeadlessRun headless(session, c.dpi);
+  layer::Surface sharp;
+  ASSERT_TRUE(headless.picture(sharp));
   ASSERT_EQ(sharp.width(), rendered.width());
   ASSERT_EQ(sharp.height(), rendered.height());
 
@@ -91,9 +104,10 @@ TEST_P(FractionalScaleTest, ThePixelsAreThoseOfTheScaledDpiShownOneToOne) {
   // shown at its own size would be off by the whole scale.
   const int bufferWidth = padded(rendered.width(), c.step);
   const int bufferHeight = padded(rendered.height(), c.step);
-  EXPECT_EQ(window.width * c.dpi, bufferWidth * 96);
-  EXPECT_EQ(window.height * c.dpi, bufferHeight * 96);
-  const layer::Surface plain = headlessPicture(session, 96);
+  EXPECT_EQ(window.width * c.dpi, bufferWidth * kReferenceDpi);
+  EXPECT_EQ(window.height * c.dpi, bufferHeight * kReferenceDpi);
+  layer::Surface plain;
+  ASSERT_TRUE(HeadlessRun(session, kReferenceDpi).picture(plain));
   EXPECT_NEAR(window.width, plain.width(), plain.width() / 10);
   EXPECT_NEAR(window.height, plain.height(), plain.height() / 10);
 
@@ -109,6 +123,7 @@ TEST_P(FractionalScaleTest, ThePixelsAreThoseOfTheScaledDpiShownOneToOne) {
     if (attempt > 0) std::this_thread::sleep_for(kPause);
     if (!session.waitForWindow(kCalculatorCaption, window)) continue;
     if (!session.screenshot(shotPath) || !layer::readPng(shotPath, shot)) continue;
+    if (!headless.picture(sharp)) continue;
     fewest = std::numeric_limits<long>::max();
     const int left = static_cast<int>(std::lround(window.x * c.scale));
     const int top = static_cast<int>(std::lround(window.y * c.scale));
@@ -150,7 +165,8 @@ TEST_F(OneAndAHalfTest, ClickOnAddComputes) {
   ASSERT_EQ(session.dlgctl({"check", kCalculatorCaption, std::to_string(kEbxBox), "1"}).status, 0);
   // Add's middle at 96 DPI, stretched as the window is: dialog units grow
   // with the font, a little unevenly across DPIs.
-  const layer::Surface plain = headlessPicture(session, 96);
+  layer::Surface plain;
+  ASSERT_TRUE(HeadlessRun(session, kReferenceDpi).picture(plain));
   const double x = window.x + kAddX * window.width / plain.width();
   const double y = window.y + kAddY * window.height / plain.height();
   // The input client moves in the output mode's pixels, which are 1.5 times

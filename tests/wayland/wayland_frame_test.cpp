@@ -105,9 +105,14 @@ TEST_F(ScaledTest, AtScaleTwoThePixelsAreThoseOf192DpiShownOneToOne) {
   session.startProgram("tarvok", {}, headless);
   const std::string headlessPath = session.desktopPath() + "/headless.png";
   ASSERT_EQ(session.dlgctl({"wait", kCalculatorCaption}, 10000, headless).status, 0);
-  ASSERT_EQ(session.dlgctl({"shot", kCalculatorCaption, headlessPath}, 10000, headless).status, 0);
+  // Shown is not yet painted: under load the first picture may lack some
+  // controls, so it is taken afresh with each screenshot below.
+  auto shootHeadless = [&](layer::Surface& picture) {
+    return session.dlgctl({"shot", kCalculatorCaption, headlessPath}, 10000, headless).status == 0 &&
+           layer::readPng(headlessPath, picture);
+  };
   layer::Surface sharp;
-  ASSERT_TRUE(layer::readPng(headlessPath, sharp));
+  ASSERT_TRUE(shootHeadless(sharp));
   ASSERT_EQ(sharp.width(), rendered.width());
   ASSERT_EQ(sharp.height(), rendered.height());
 
@@ -120,6 +125,7 @@ TEST_F(ScaledTest, AtScaleTwoThePixelsAreThoseOf192DpiShownOneToOne) {
     layer::Surface shot;
     if (!session.waitForWindow(kCalculatorCaption, window)) continue;
     if (!session.screenshot(shotPath) || !layer::readPng(shotPath, shot)) continue;
+    if (!shootHeadless(sharp)) continue;
     different = 0;
     for (int y = 0; y < sharp.height(); ++y) {
       for (int x = 0; x < sharp.width(); ++x) {
