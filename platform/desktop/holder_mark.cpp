@@ -29,10 +29,17 @@ std::atomic_ref<uint32_t> wordAt(uint32_t* word) { return std::atomic_ref<uint32
 
 bool nameList(robust_list_head* head, size_t length) { return syscall(SYS_set_robust_list, head, length) == 0; }
 
-// Whether the mark this process's memory records is really this thread's.
-// A forked child has a copy of the parent's record, but the system gave it
-// no list of ours.
-bool isOurs() { return mark.word != nullptr && mark.thread == threadId(); }
+// Whether the mark this process's memory records is this process's at all:
+// a forked child has a copy of the parent's record, but the system gave the
+// child no list of ours, and the word is the parent's. Only the process's
+// first thread marks, so its id is the process id of the marker.
+bool isThisProcesss() { return mark.word != nullptr && mark.thread == getpid(); }
+bool isOurs() { return isThisProcesss() && threadId() == mark.thread; }
+
+void forget() {
+  mark.word = nullptr;
+  mark.thread = 0;
+}
 
 }  // namespace
 
@@ -40,22 +47,25 @@ bool markHolder(uint32_t* word) {
   if (word == nullptr || (reinterpret_cast<uintptr_t>(word) % alignof(uint32_t)) != 0) return false;
   const pid_t self = threadId();
   if (self != getpid()) return false;
-  if (isOurs()) return mark.word == word;
+  if (isThisProcesss()) return mark.word == word;
+  forget();  // a forked child's copy of its parent's mark
   void* before = nullptr;
   size_t length = 0;
-  if (syscall(SYS_get_robust_list, 0, &before, &length) != 0) return false;
-  // The copy a fork left behind names the parent's list; this process's own
-  // was named afresh by the C library in the child.
+  if (syscall(SYS_get_robust_list, 0, &before, &length) != 0 || before == nullptr || length != sizeof mark.head) {
+    return false;
+  }
+  // The list the C library named holds what robust mutexes this thread
+  // holds now; while this one is named instead they would not be marked
+  // should the thread die, so a thread that holds one marks nothing.
+  const auto* library = static_cast<const robust_list_head*>(before);
+  if (library->list.next != &library->list || library->list_op_pending != nullptr) return false;
   mark.before = static_cast<robust_list_head*>(before);
   mark.beforeLength = length;
   mark.entry.next = &mark.head.list;
   mark.head.list.next = &mark.entry;
   mark.head.futex_offset = reinterpret_cast<char*>(word) - reinterpret_cast<char*>(&mark.entry);
   mark.head.list_op_pending = nullptr;
-  if (!nameList(&mark.head, sizeof mark.head)) {
-    mark.word = nullptr;
-    return false;
-  }
+  if (!nameList(&mark.head, sizeof mark.head)) return false;
   mark.word = word;
   mark.thread = self;
   // The list is named before the id is written: a holder that dies between
@@ -74,22 +84,24 @@ void remarkHolder(uint32_t* word) {
 
 void unmarkHolder(uint32_t* word) {
   if (mark.word == nullptr || mark.word != word) return;
-  if (!isOurs()) {
-    // A forked child's copy: the word is the parent's, and so is the list.
-    mark.word = nullptr;
+  if (!isThisProcesss()) {
+    forget();  // the word and the list are the parent's
     return;
   }
-  // Cleared first: should this thread die before its list is named again,
-  // the system finds a word that is not its id, and changes nothing.
+  // Cleared first: should the marking thread die before its list is named
+  // again, the system finds a word that is not its id, and changes nothing.
+  // The list is emptied too, which any thread may do (it is this process's
+  // memory, read by the system only as the marking thread ends), so the
+  // system visits nothing once the word's page may go away.
   uint32_t expected = static_cast<uint32_t>(mark.thread);
   wordAt(word).compare_exchange_strong(expected, 0, std::memory_order_release, std::memory_order_relaxed);
-  mark.head.list.next = &mark.head.list;
-  if (mark.before != nullptr) nameList(mark.before, mark.beforeLength);
-  mark.word = nullptr;
-  mark.thread = 0;
+  std::atomic_ref<robust_list*>(mark.head.list.next).store(&mark.head.list, std::memory_order_release);
+  // Only the marking thread can name its own list again; let go from
+  // another thread, the C library's list stays out of place until the
+  // marking thread ends.
+  if (threadId() == mark.thread) nameList(mark.before, mark.beforeLength);
+  forget();
 }
-
-bool isHolderMarked(const uint32_t* word) { return isOurs() && mark.word == word; }
 
 bool markSaysAlive(uint32_t word, pid_t pid) {
   // FUTEX_OWNER_DIED is what the system writes as the holder ends; waiters

@@ -28,8 +28,9 @@
 //   thread. While a slot is marked, the marking thread's list is this one.
 //   The library's list goes back in place when the slot is let go. The
 //   library's list only matters for robust mutexes. Neither the programs nor
-//   any library they load lock one, and a robust mutex locked by that thread
-//   meanwhile would only miss being marked should the thread die holding it.
+//   any library they load lock one; a thread that holds one when it claims
+//   a slot does not mark it, and a robust mutex the thread locks meanwhile
+//   would only miss being marked should the thread die holding it.
 // - One slot per process is marked, and only by the process's first thread,
 //   whose id is the process id that window records carry. Other slots, and
 //   slots claimed by another thread (test programs), keep a word of 0, and
@@ -67,9 +68,6 @@ void remarkHolder(uint32_t* word);
 // slot is let go and before the table is unmapped, so the system never
 // visits a word that moved or went away.
 void unmarkHolder(uint32_t* word);
-// Whether this process marks `word` now.
-bool isHolderMarked(const uint32_t* word);
-
 // What a looker reads: true when `word` names `pid` as its live holder.
 bool markSaysAlive(uint32_t word, pid_t pid);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <linux/futex.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -422,46 +423,66 @@ TEST(HolderMarkTest, ScribbledMarkSendsLookersToTheLock) {
   EXPECT_EQ(entriesOfSlot(look, slot), 0u);
 }
 
-// A slot claimed by a thread other than its process's first one is left
-// unmarked (window records name the process, not the thread), and lookers
-// ask its lock, which finds the process alive after that thread ended.
-TEST(HolderMarkTest, SlotClaimedByALaterThreadIsAskedAboutThroughItsLock) {
-  TempDesktop temp;
-  DesktopDirectory desk;
-  std::string error;
-  ASSERT_TRUE(desk.open(temp.path(), error)) << error;
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(ready[0]);
-    DesktopDirectory own;
-    DesktopTable table;
+// Two holders leave their slots unmarked, and lookers ask the lock, which
+// finds them alive: a thread other than the process's first one (window
+// records name the process, not the thread), here after that thread ended;
+// and a thread that holds a robust mutex of the C library when it claims,
+// whose own list must stay in place for that mutex.
+TEST(HolderMarkTest, UnmarkedHoldersAreAskedAboutThroughTheirLocks) {
+  enum class Claimer { LaterThread, HoldingARobustMutex };
+  const struct Case {
+    const char* name;
+    Claimer claimer;
+  } cases[] = {{"a later thread", Claimer::LaterThread}, {"holding a robust mutex", Claimer::HoldingARobustMutex}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDesktop temp;
+    DesktopDirectory desk;
+    std::string error;
+    ASSERT_TRUE(desk.open(temp.path(), error)) << error;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      close(ready[0]);
+      DesktopDirectory own;
+      DesktopTable table;
+      int slot = 0;
+      auto claimAndMake = [&] {
+        std::string failed;
+        slot = joinAt(temp.path(), own, table, failed) ? claimSlot(table, own, failed) : 0;
+        StoredEntry stored = entryFor(slot, 1, "unmarked");
+        if (slot != 0 && !writeWindowEntry(table, stored)) slot = -1;
+      };
+      if (c.claimer == Claimer::LaterThread) {
+        std::thread(claimAndMake).join();
+      } else {
+        pthread_mutexattr_t robust;
+        pthread_mutexattr_init(&robust);
+        pthread_mutexattr_setrobust(&robust, PTHREAD_MUTEX_ROBUST);
+        pthread_mutex_t mutex;
+        pthread_mutex_init(&mutex, &robust);
+        if (pthread_mutex_lock(&mutex) == 0) claimAndMake();
+      }
+      (void)!write(ready[1], &slot, sizeof slot);
+      for (;;) pause();
+    }
+    close(ready[1]);
     int slot = 0;
-    std::thread([&] {
-      std::string failed;
-      slot = joinAt(temp.path(), own, table, failed) ? claimSlot(table, own, failed) : 0;
-      StoredEntry stored = entryFor(slot, 1, "from a thread");
-      if (slot != 0 && !writeWindowEntry(table, stored)) slot = -1;
-    }).join();
-    (void)!write(ready[1], &slot, sizeof slot);
-    for (;;) pause();
+    ASSERT_EQ(read(ready[0], &slot, sizeof slot), static_cast<ssize_t>(sizeof slot));
+    close(ready[0]);
+    DesktopTable view;
+    ASSERT_TRUE(view.map(desk.desktopTableFd(), TableAccess::ReadOnly, "table", error)) << error;
+    EXPECT_GT(slot, 0);
+    if (slot > 0) {
+      EXPECT_EQ(markOf(view, slot).load(), 0u);
+      const FreshLook look = lookAfresh(desk);
+      EXPECT_EQ(entriesOfSlot(look, slot), 1u);
+      EXPECT_EQ(look.questions, 1u);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
   }
-  close(ready[1]);
-  int slot = 0;
-  ASSERT_EQ(read(ready[0], &slot, sizeof slot), static_cast<ssize_t>(sizeof slot));
-  close(ready[0]);
-  DesktopTable view;
-  ASSERT_TRUE(view.map(desk.desktopTableFd(), TableAccess::ReadOnly, "table", error)) << error;
-  EXPECT_GT(slot, 0);
-  if (slot > 0) {
-    EXPECT_EQ(markOf(view, slot).load(), 0u);
-    const FreshLook look = lookAfresh(desk);
-    EXPECT_EQ(entriesOfSlot(look, slot), 1u);
-    EXPECT_EQ(look.questions, 1u);
-  }
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
 }
 
 // A lookup for the top-most window that matches passes over the windows of
