@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "wayland_session.h"
 
@@ -28,14 +29,14 @@ class WaylandTest : public ::testing::Test {
  protected:
   virtual Compositor compositor() const { return Compositor::Sway; }
   virtual double scale() const { return 1; }
+  virtual std::vector<std::string> compositorOptions() const { return {}; }
 
   void SetUp() override {
     if (access((binDirectory() + "/dlg-wayland.so").c_str(), R_OK) != 0) GTEST_SKIP() << "no Wayland display built";
     if (access((binDirectory() + "/tarvok").c_str(), X_OK) != 0) GTEST_SKIP() << "the calculator is not built";
-    const char* tool = compositor() == Compositor::Sway ? "sway" : "weston";
-    if (!haveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
+    if (!haveCompositor(compositor())) GTEST_SKIP() << "the compositor is not installed (scripts/deps.sh installs it)";
     std::string problem;
-    ASSERT_TRUE(session.start(compositor(), problem, scale())) << problem;
+    ASSERT_TRUE(session.start(compositor(), problem, scale(), compositorOptions())) << problem;
   }
 
   // Starts the calculator and waits for its window on the compositor.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "gdi/png.h"
+#include "headless_run.h"
 #include "wayland_fixture.h"
 
 namespace wltest {
@@ -51,31 +52,6 @@ long differences(const layer::Surface& whole, const layer::Surface& part, int le
   }
   return different;
 }
-
-// The calculator on the headless display at a DPI, beside the one on
-// Wayland. A window may be shown before all its controls have painted
-// themselves, so a picture is taken afresh whenever one is wanted.
-class HeadlessRun {
- public:
-  HeadlessRun(Session& session, int dpi)
-      : session_(session), desktop_(session.desktopPath() + "/headless-" + std::to_string(dpi)) {
-    EXPECT_EQ(mkdir(desktop_.c_str(), 0700), 0);
-    environment_ = {{"DLG_DISPLAY", "headless"}, {"DLG_DPI", std::to_string(dpi)}, {"DLG_DESKTOP", desktop_}};
-    session.startProgram("tarvok", {}, environment_);
-    EXPECT_EQ(session.dlgctl({"wait", kCalculatorCaption}, 10000, environment_).status, 0);
-  }
-
-  bool picture(layer::Surface& picture) {
-    const std::string path = desktop_ + "/shot.png";
-    return session_.dlgctl({"shot", kCalculatorCaption, path}, 10000, environment_).status == 0 &&
-           layer::readPng(path, picture);
-  }
-
- private:
-  Session& session_;
-  std::string desktop_;
-  std::map<std::string, std::string> environment_;
-};
 
 class FractionalScaleTest : public WaylandTest, public ::testing::WithParamInterface<FractionalCase> {
  protected:
@@ -174,6 +150,21 @@ TEST_F(OneAndAHalfTest, ClickOnAddComputes) {
   ASSERT_TRUE(session.input("click " + std::to_string(std::lround(x * scale())) + " " +
                             std::to_string(std::lround(y * scale()))));
   EXPECT_EQ(textWhen(kCalculatorCaption, kEaxField, "100"), "100");
+}
+
+// The DPI is chosen once: when the output's scale changes under a running
+// program, its window keeps its logical size (the compositor scales the
+// pixels it has) and the program goes on answering.
+TEST_F(OneAndAHalfTest, ARescaledOutputKeepsTheWindowsLogicalSize) {
+  const TreeWindow before = startCalculator();
+  ASSERT_EQ(session.run({"swaymsg", "output", "HEADLESS-1", "scale", "2"}).status, 0);
+  ASSERT_EQ(session.run({"swaymsg", "output", "HEADLESS-1", "scale", "1.25"}).status, 0);
+  TreeWindow after;
+  ASSERT_TRUE(session.waitForWindow(kCalculatorCaption, after));
+  EXPECT_EQ(after.width, before.width);
+  EXPECT_EQ(after.height, before.height);
+  ASSERT_EQ(session.dlgctl({"set", kCalculatorCaption, std::to_string(kEaxField), "7"}).status, 0);
+  EXPECT_EQ(textWhen(kCalculatorCaption, kEaxField, "7"), "7");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sway, FractionalScaleTest,

@@ -128,11 +128,26 @@ std::string Process::errors() const {
 
 Session::~Session() { stopAll(); }
 
-bool Session::start(Compositor compositor, std::string& problem, double scale) {
+std::string compositorTool(Compositor compositor) {
+  switch (compositor) {
+    case Compositor::Sway: return "sway";
+    case Compositor::Weston: return "weston";
+    case Compositor::OwnTest: return binDirectory() + "/wayland_test_compositor";
+  }
+  return "";
+}
+
+bool haveCompositor(Compositor compositor) {
+  const std::string tool = compositorTool(compositor);
+  return compositor == Compositor::OwnTest ? access(tool.c_str(), X_OK) == 0 : haveTool(tool.c_str());
+}
+
+bool Session::start(Compositor compositor, std::string& problem, double scale,
+                    const std::vector<std::string>& options) {
   compositor_ = compositor;
-  const char* tool = compositor == Compositor::Sway ? "sway" : "weston";
-  if (!haveTool(tool)) {
-    problem = std::string(tool) + " is not installed (scripts/deps.sh installs it)";
+  const std::string tool = compositorTool(compositor);
+  if (!haveCompositor(compositor)) {
+    problem = tool + " is not installed (scripts/deps.sh installs it)";
     return false;
   }
   char desktop[] = "/tmp/dlg-wl-XXXXXX";
@@ -162,6 +177,8 @@ bool Session::start(Compositor compositor, std::string& problem, double scale) {
     chown(config.c_str(), kNobody, kNogroup);
     environment.insert({{"WLR_BACKENDS", "headless"}, {"WLR_LIBINPUT_NO_DEVICES", "1"}, {"WLR_RENDERER", "pixman"}});
     argv = {"sway", "-c", config};
+  } else if (compositor == Compositor::OwnTest) {
+    argv = {tool, "--socket", "wayland-dlg", "--output-scale", std::to_string(static_cast<int>(scale))};
   } else {
     // No panel to cover a window, and no animations to catch half done.
     const std::string config = runtime_ + "/weston.ini";
@@ -178,12 +195,14 @@ bool Session::start(Compositor compositor, std::string& problem, double scale) {
             "--debug",
             "--scale=" + std::to_string(static_cast<int>(scale))};  // weston takes whole scales only
   }
-  server_ = &spawn(argv, environment, true, true);
+  argv.insert(argv.end(), options.begin(), options.end());
+  // Our own test compositor runs as root, from the build, which nobody may not reach.
+  server_ = &spawn(argv, environment, true, compositor != Compositor::OwnTest);
   auto deadline = Clock::now() + std::chrono::milliseconds(kCompositorStartMs);
   while (millisecondsLeft(deadline) > 0) {
     socket_ = findEntry(runtime_, "wayland-", ".lock");
     if (compositor == Compositor::Sway) swaySocket_ = findEntry(runtime_, "sway-ipc.", "");
-    if (!socket_.empty() && (compositor == Compositor::Weston || !swaySocket_.empty())) break;
+    if (!socket_.empty() && (compositor != Compositor::Sway || !swaySocket_.empty())) break;
     std::this_thread::sleep_for(kPollStep);
   }
   if (socket_.empty() || (compositor == Compositor::Sway && swaySocket_.empty())) {

@@ -18,7 +18,12 @@
 
 namespace wltest {
 
-enum class Compositor { Sway, Weston };
+// OwnTest is test_compositor.cpp, which shows nothing and tells what the
+// client committed, for what no installed compositor offers.
+enum class Compositor { Sway, Weston, OwnTest };
+
+// Whether that compositor is installed (or, for our own, built).
+bool haveCompositor(Compositor compositor);
 
 using test_support::binDirectory;
 using test_support::haveTool;
@@ -66,9 +71,13 @@ class Session {
   Session& operator=(const Session&) = delete;
   ~Session();
 
-  // Starts the compositor at an output scale (sway takes 1.5; weston whole
-  // scales only); false with `problem` set.
-  bool start(Compositor compositor, std::string& problem, double scale = 1);
+  // Starts the compositor at an output scale (sway takes 1.5; weston and
+  // our own whole scales only), with more options on its command line;
+  // false with `problem` set.
+  bool start(Compositor compositor, std::string& problem, double scale = 1,
+             const std::vector<std::string>& options = {});
+  // The compositor, whose standard output a test may read (our own's).
+  Process& compositorProcess() { return *server_; }
   // A private X server beside it, for a program on X11 in the same desktop.
   bool startXServer(std::string& problem);
 
