@@ -7,6 +7,7 @@
 #include "gdi/gamma.h"
 
 #include <cstring>
+#include <cwchar>
 #include <utility>
 
 namespace layer {
@@ -22,14 +23,19 @@ using FourPixels = uint32_t __attribute__((vector_size(16)));
 constexpr int kPixelsPerStore = 4;
 constexpr int kStoresPerStep = 4;
 
-void fillRow(uint32_t* row, int count, Color color) {
-  const FourPixels four = {color, color, color, color};
+void storeFour(uint32_t* at, const FourPixels& four) { std::memcpy(at, &four, sizeof four); }
+
+// Most rows a dialog fills are short (a control's face, a bevel's side), so
+// the part of a row that is not a whole number of stores is covered by one
+// more store that overlaps the last, not by single pixels.
+void fillRow(uint32_t* row, int count, const FourPixels& four) {
+  if (count >= 16) { wmemset(reinterpret_cast<wchar_t*>(row), static_cast<wchar_t>(four[0]), count); return; }
   int x = 0;
   for (; x + kPixelsPerStore * kStoresPerStep <= count; x += kPixelsPerStore * kStoresPerStep) {
-    for (int k = 0; k < kStoresPerStep; ++k) std::memcpy(row + x + k * kPixelsPerStore, &four, sizeof four);
+    for (int k = 0; k < kStoresPerStep; ++k) storeFour(row + x + k * kPixelsPerStore, four);
   }
-  for (; x + kPixelsPerStore <= count; x += kPixelsPerStore) std::memcpy(row + x, &four, sizeof four);
-  for (; x < count; ++x) row[x] = color;
+  for (; x + kPixelsPerStore <= count; x += kPixelsPerStore) storeFour(row + x, four);
+  if (x < count) storeFour(row + count - kPixelsPerStore, four);
 }
 
 unsigned blendChannel(unsigned under, unsigned over, unsigned coverage) {
@@ -44,6 +50,67 @@ Color blend(Color under, Color over, uint8_t coverage) {
   return makeColor(blendChannel(redOf(under), redOf(over), coverage),
                    blendChannel(greenOf(under), greenOf(over), coverage),
                    blendChannel(blueOf(under), blueOf(over), coverage));
+}
+
+// Text edges blend the same few colours again and again: one ink over the
+// one colour a control fills behind its text. Each blend of a pair is worked
+// out once per coverage and kept, so an edge pixel costs one lookup, not
+// nine table reads and three divisions. The few pairs in use at a time
+// (ink on the face, on a field's white, the embossed disabled pair) stay.
+class EdgeBlends {
+ public:
+  Color mix(Color under, Color over, uint8_t coverage) {
+    Pair& pair = pairFor(under, over);
+    uint64_t& known = pair.known[coverage / kBitsPerWord];
+    const uint64_t bit = uint64_t{1} << (coverage % kBitsPerWord);
+    if (!(known & bit)) {
+      pair.mixed[coverage] = blend(under, over, coverage);
+      known |= bit;
+    }
+    return pair.mixed[coverage];
+  }
+
+ private:
+  static constexpr int kPairs = 4;
+  static constexpr int kBitsPerWord = 64;
+  static constexpr int kCoverageLevels = 256;
+
+  struct Pair {
+    Color under = 0, over = 0;
+    bool used = false;
+    uint64_t known[kCoverageLevels / kBitsPerWord] = {};
+    Color mixed[kCoverageLevels];
+  };
+
+  Pair& pairFor(Color under, Color over) {
+    Pair& last = pairs_[last_];
+    if (last.used && last.under == under && last.over == over) return last;
+    for (int i = 0; i < kPairs; ++i) {
+      Pair& pair = pairs_[i];
+      if (pair.used && pair.under == under && pair.over == over) {
+        last_ = i;
+        return pair;
+      }
+    }
+    // The pair used longest ago makes room, in turn.
+    last_ = next_;
+    next_ = (next_ + 1) % kPairs;
+    Pair& fresh = pairs_[last_];
+    fresh.under = under;
+    fresh.over = over;
+    fresh.used = true;
+    for (uint64_t& word : fresh.known) word = 0;
+    return fresh;
+  }
+
+  Pair pairs_[kPairs];
+  int last_ = 0;
+  int next_ = 0;
+};
+
+EdgeBlends& edgeBlends() {
+  static EdgeBlends blends;
+  return blends;
 }
 
 }  // namespace
@@ -64,7 +131,18 @@ Rect Canvas::intersectClip(Rect clientRect) {
 void Canvas::fillRect(Rect r, Color color) {
   const Rect s = toSurface(r);
   if (s.isEmpty()) return;
-  for (int y = s.top; y < s.bottom; ++y) fillRow(surface_->row(y) + s.left, s.width(), color);
+  const int width = s.width(), stride = surface_->stride();
+  uint32_t* row = surface_->row(s.top) + s.left;
+  uint32_t* const end = row + static_cast<ptrdiff_t>(s.height()) * stride;
+  // Narrower than one store: the sides of bevels and frames, a pixel or
+  // two a row, where the per-row work has to be no more than the stores.
+  if (width < kPixelsPerStore) {
+    for (; row != end; row += stride)
+      for (int x = 0; x < width; ++x) row[x] = color;
+    return;
+  }
+  const FourPixels four = {color, color, color, color};
+  for (; row != end; row += stride) fillRow(row, width, four);
 }
 
 void Canvas::frameRect(Rect r, Color color) {
@@ -128,6 +206,7 @@ void Canvas::drawGlyph(const Glyph& glyph, Point pen, Color color) {
   const Rect box = Rect::fromPointSize({pen.x + glyph.left, pen.y - glyph.top}, {glyph.width, glyph.height});
   const Rect s = toSurface(box);
   const int dx = box.left + origin_.x, dy = box.top + origin_.y;
+  EdgeBlends& blends = edgeBlends();
   for (int y = s.top; y < s.bottom; ++y) {
     uint32_t* row = surface_->row(y);
     const uint8_t* cov = glyph.coverage.data() + static_cast<size_t>(y - dy) * glyph.width;
@@ -135,7 +214,7 @@ void Canvas::drawGlyph(const Glyph& glyph, Point pen, Color color) {
     for (int x = s.left; x < s.right; ++x) {
       const uint8_t coverage = cov[x - dx];
       if (coverage == 0) continue;
-      row[x] = coverage == 255 ? color : blend(row[x], color, coverage);
+      row[x] = coverage == 255 ? color : blends.mix(row[x], color, coverage);
     }
   }
 }

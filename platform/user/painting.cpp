@@ -33,6 +33,20 @@ Rect clientAreaOnSurface(const Window& window) {
   return client.translated(origin.x, origin.y);
 }
 
+// Nothing to repaint in the window nor anywhere below it.
+bool isCleanSubtree(const Window& window) {
+  return window.invalid.isEmpty() && std::min(window.cleanChildrenFrom, window.children.size()) == 0;
+}
+
+// The first window in paint order with something to repaint: the window
+// itself, then its children from the top of the z order down.
+//
+// Children are painted one WM_PAINT at a time, and the search runs again
+// for each, so a dialog of many controls would pass every control painted
+// so far again each time. Instead each window remembers from which child
+// on everything is clean, and the search starts below that. Only a window
+// that was invalidated can make it dirty again, and invalidating moves the
+// mark back up (markForRepaint below).
 Window* findInTree(Window& window, HWND filter) {
   if (!(window.style & WS_VISIBLE)) return nullptr;
   if (!window.invalid.isEmpty() && (filter == nullptr || window.handle == filter)) return &window;
@@ -40,10 +54,34 @@ Window* findInTree(Window& window, HWND filter) {
   // first), so where two overlap the upper one, the one hit-testing finds,
   // is the one left showing: a label reaching into the edit below it must
   // not cover the edit's border.
-  for (auto it = window.children.rbegin(); it != window.children.rend(); ++it) {
-    if (Window* found = findInTree(**it, filter)) return found;
+  size_t cleanFrom = std::min(window.cleanChildrenFrom, window.children.size());
+  for (size_t i = cleanFrom; i-- > 0;) {
+    Window& child = *window.children[i];
+    Window* found = findInTree(child, filter);
+    if (found == nullptr && cleanFrom == i + 1 && isCleanSubtree(child)) cleanFrom = i;
+    if (found != nullptr) {
+      window.cleanChildrenFrom = cleanFrom;
+      return found;
+    }
   }
+  window.cleanChildrenFrom = cleanFrom;
   return nullptr;
+}
+
+// A window about to be invalidated: each ancestor's search must reach the
+// child it lies under again.
+void markForRepaint(Window& window) {
+  for (Window* w = &window; w->parent != nullptr; w = w->parent) {
+    Window& parent = *w->parent;
+    const size_t count = parent.children.size();
+    if (parent.cleanChildrenFrom >= count) continue;
+    for (size_t i = count; i-- > parent.cleanChildrenFrom;) {
+      if (parent.children[i] == w) {
+        parent.cleanChildrenFrom = i + 1;
+        break;
+      }
+    }
+  }
 }
 
 // Whether the child will paint every pixel of `area` (its parent's client
@@ -65,8 +103,11 @@ void invalidateWindow(Window& window, const Rect* clientArea, bool erase) {
   Rect client = clientRectOf(window);
   Rect area = clientArea ? clientArea->intersected(client) : client;
   if (area.isEmpty()) return;
+  markForRepaint(window);
   window.invalid = window.invalid.united(area);
   window.erasePending = window.erasePending || erase;
+  // The children below may be marked too; the search looks at all of them.
+  window.cleanChildrenFrom = window.children.size();
   for (Window* child : window.children) {
     Rect overlap = area.intersected(child->rect);
     if (overlap.isEmpty()) continue;
@@ -112,7 +153,7 @@ void fillBackground(const Window& window, Canvas& canvas, Color color) {
   // Kept between calls, so painting allocates nothing once it has run.
   static std::vector<Rect> holes;
   static std::vector<int> edges;
-  static std::vector<std::pair<int, int>> spans;
+  static std::vector<Rect> across;
   holes.clear();
   for (const Window* child : window.children) {
     const Rect covered = child->rect.intersected(area);
@@ -124,21 +165,28 @@ void fillBackground(const Window& window, Canvas& canvas, Color color) {
   }
   // Bands of rows between the holes' edges: within one, every hole covers
   // all rows or none, so a band is filled as the gaps between its holes.
+  // The bands are walked top down with the holes that cross the band at
+  // hand, sorted by their left edge.
   edges.assign({area.top, area.bottom});
   for (const Rect& hole : holes) edges.insert(edges.end(), {hole.top, hole.bottom});
   std::sort(edges.begin(), edges.end());
   edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  std::sort(holes.begin(), holes.end(), [](const Rect& a, const Rect& b) { return a.top < b.top; });
+  across.clear();
+  size_t nextHole = 0;
   for (size_t band = 0; band + 1 < edges.size(); ++band) {
     const int top = edges[band], bottom = edges[band + 1];
-    spans.clear();
-    for (const Rect& hole : holes) {
-      if (hole.top <= top && hole.bottom >= bottom) spans.emplace_back(hole.left, hole.right);
+    std::erase_if(across, [top](const Rect& hole) { return hole.bottom <= top; });
+    for (; nextHole < holes.size() && holes[nextHole].top <= top; ++nextHole) {
+      const Rect& hole = holes[nextHole];
+      auto at = std::upper_bound(across.begin(), across.end(), hole.left,
+                                 [](int left, const Rect& other) { return left < other.left; });
+      across.insert(at, hole);
     }
-    std::sort(spans.begin(), spans.end());
     int x = area.left;
-    for (const auto& [left, right] : spans) {
-      if (left > x) canvas.fillRect({x, top, left, bottom}, color);
-      x = std::max(x, right);
+    for (const Rect& hole : across) {
+      if (hole.left > x) canvas.fillRect({x, top, hole.left, bottom}, color);
+      x = std::max(x, hole.right);
     }
     if (x < area.right) canvas.fillRect({x, top, area.right, bottom}, color);
   }

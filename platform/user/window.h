@@ -80,6 +80,9 @@ struct Window {
   LONG_PTR userData = 0;                        // GWLP_USERDATA
   std::unique_ptr<WindowPrivate> privateState;  // destroyed right after WM_NCDESTROY
   Rect invalid{0, 0, 0, 0};                     // update region (bounding box), client coords
+  // Children from this index on have nothing to repaint, nor anything below
+  // them, so the search for the next WM_PAINT passes them by (painting.cpp).
+  size_t cleanChildrenFrom = 0;
   bool erasePending = false;
   bool destroying = false;
   std::unique_ptr<TopLevelState> top;  // null for children

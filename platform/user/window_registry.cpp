@@ -20,6 +20,11 @@ namespace {
 
 struct Registry {
   std::unordered_map<uintptr_t, std::unique_ptr<Window>> live;
+  // Painting one control asks for its window a dozen times in a row (its
+  // style, its font, its state, the DC's window), so the last window found
+  // is kept beside the map. It is forgotten when its handle goes or comes.
+  uintptr_t lastKey = 0;
+  Window* lastFound = nullptr;
   std::vector<std::unique_ptr<Window>> retired;
   std::vector<Window*> topLevels;
 };
@@ -34,21 +39,29 @@ uintptr_t keyOf(HWND hwnd) { return reinterpret_cast<uintptr_t>(hwnd); }
 }  // namespace
 
 Window* findLocalWindow(HWND hwnd) {
-  auto& live = registry().live;
-  auto it = live.find(keyOf(hwnd));
-  if (it == live.end()) return nullptr;
-  return it->second.get();
+  Registry& r = registry();
+  const uintptr_t key = keyOf(hwnd);
+  if (key == r.lastKey && r.lastFound != nullptr) return r.lastFound;
+  auto it = r.live.find(key);
+  if (it == r.live.end()) return nullptr;
+  r.lastKey = key;
+  r.lastFound = it->second.get();
+  return r.lastFound;
 }
 
 void adoptWindow(std::unique_ptr<Window> window) {
+  Registry& r = registry();
   uintptr_t key = keyOf(window->handle);
-  registry().live[key] = std::move(window);
+  if (key == r.lastKey) r.lastFound = nullptr;
+  r.live[key] = std::move(window);
 }
 
 void retireWindow(Window& window) {
-  auto& live = registry().live;
+  Registry& r = registry();
+  auto& live = r.live;
   auto it = live.find(keyOf(window.handle));
   if (it == live.end()) return;
+  if (it->first == r.lastKey) r.lastFound = nullptr;
   registry().retired.push_back(std::move(it->second));
   live.erase(it);
 }
