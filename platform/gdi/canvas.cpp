@@ -16,24 +16,28 @@ namespace {
 
 constexpr Color kInvertMask = 0xFFFFFF;
 
-// Four pixels in one 16-byte store. A plain loop of 32-bit stores is what
-// the compiler makes of std::fill at the optimisation level the build uses,
-// and filling is most of what painting a dialog does.
+// Four pixels in one 16-byte store, for the short rows.
 using FourPixels = uint32_t __attribute__((vector_size(16)));
 constexpr int kPixelsPerStore = 4;
-constexpr int kStoresPerStep = 4;
+// From this many pixels on, a row goes to the C library's wmemset, which
+// picks the widest stores the processor has when the program starts (32 or
+// 64 bytes a store where our own code, built for every x86-64, has 16).
+// Filling is most of what painting a dialog does.
+constexpr int kLibraryFillFrom = 16;
+static_assert(sizeof(wchar_t) == sizeof(uint32_t), "wmemset stores 32-bit pixels here");
 
 void storeFour(uint32_t* at, const FourPixels& four) { std::memcpy(at, &four, sizeof four); }
 
 // Most rows a dialog fills are short (a control's face, a bevel's side), so
 // the part of a row that is not a whole number of stores is covered by one
-// more store that overlaps the last, not by single pixels.
+// more store that overlaps the last, not by single pixels. A row handed
+// here is at least one store long.
 void fillRow(uint32_t* row, int count, const FourPixels& four) {
-  if (count >= 16) { wmemset(reinterpret_cast<wchar_t*>(row), static_cast<wchar_t>(four[0]), count); return; }
-  int x = 0;
-  for (; x + kPixelsPerStore * kStoresPerStep <= count; x += kPixelsPerStore * kStoresPerStep) {
-    for (int k = 0; k < kStoresPerStep; ++k) storeFour(row + x + k * kPixelsPerStore, four);
+  if (count >= kLibraryFillFrom) {
+    std::wmemset(reinterpret_cast<wchar_t*>(row), static_cast<wchar_t>(four[0]), static_cast<size_t>(count));
+    return;
   }
+  int x = 0;
   for (; x + kPixelsPerStore <= count; x += kPixelsPerStore) storeFour(row + x, four);
   if (x < count) storeFour(row + count - kPixelsPerStore, four);
 }

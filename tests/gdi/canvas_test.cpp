@@ -1,10 +1,12 @@
 #include "gdi/canvas.h"
+#include "gdi/font.h"
 #include "gdi/gamma.h"
 #include "gdi_test_util.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string_view>
 
 using namespace layer;
 using gditest::countInk;
@@ -57,6 +59,69 @@ TEST(Canvas, FrameAndLinesTouchOnlyTheirPixels) {
   EXPECT_EQ(s.pixel(2, 0), 0x1u);
   EXPECT_EQ(s.pixel(3, 0), kGround);  // end is exclusive
   EXPECT_EQ(s.pixel(0, 2), 0x1u);
+}
+
+// Rows are filled in stores of several pixels, the last overlapping the one
+// before, and columns narrower than a store pixel by pixel: every width and
+// offset must give exactly the rectangle, no pixel short or over.
+TEST(Canvas, FillsOfEveryWidthCoverExactlyTheirRectangle) {
+  constexpr int kWidest = 40, kSurfaceWidth = 64, kSurfaceHeight = 6;
+  for (int height : {1, 3}) {
+    for (int left : {0, 1, 2, 3, 5}) {
+      for (int width = 1; width <= kWidest; ++width) {
+        SCOPED_TRACE(testing::Message() << "width " << width << " at " << left << ", height " << height);
+        Surface s(kSurfaceWidth, kSurfaceHeight, kGround);
+        Canvas c(s);
+        const Rect r{left, 1, left + width, 1 + height};
+        c.fillRect(r, kInk);
+        EXPECT_EQ(countInk(s, r, kGround), width * height);
+        EXPECT_EQ(countInk(s, r, kGround, gditest::Area::Outside), 0);
+      }
+    }
+  }
+}
+
+// Text edges are blended through a small store of the blends already made,
+// keyed on the two colours: whichever pairs come and go, every edge pixel
+// must be what blending that pixel on its own gives.
+TEST(Canvas, TextEdgesBlendAsEachPixelOnItsOwn) {
+  const Font& font = Font::get("MS Sans Serif", 8, 96);
+  const struct {
+    Color under, ink;
+  } pairs[] = {{0xD4D0C8, 0x000000}, {0xFFFFFF, 0x000000}, {0xD4D0C8, 0x808080}, {0xD4D0C8, 0xFFFFFF},
+               {0x0A246A, 0xFFFFFF}, {0xFFFFE1, 0x000000}, {0x102030, 0xFF8000}};
+  constexpr char kText[] = "W@g";
+  constexpr Point kAt{2, 2};
+  constexpr int kRounds = 2;  // the second finds some pairs kept, others long gone
+  for (int round = 0; round < kRounds; ++round) {
+    for (const auto& pair : pairs) {
+      SCOPED_TRACE(testing::Message() << std::hex << "ink " << pair.ink << " over " << pair.under);
+      Surface drawn(48, 24, pair.under), wanted(48, 24, pair.under);
+      Canvas(drawn).drawString(kAt, kText, font, pair.ink);
+      Canvas reference(wanted);
+      int x = kAt.x, edges = 0;
+      unsigned char previous = 0;
+      for (char ch : std::string_view(kText)) {
+        const auto byte = static_cast<unsigned char>(ch);
+        x += font.pairAdjustment(previous, byte);
+        const Glyph& g = font.glyph(byte);
+        const Point box{x + g.left, kAt.y + font.ascent() - g.top};
+        for (int gy = 0; gy < g.height; ++gy) {
+          for (int gx = 0; gx < g.width; ++gx) {
+            const uint8_t coverage = g.coverage[static_cast<size_t>(gy) * g.width + gx];
+            if (coverage != 0 && coverage != 255) ++edges;
+            reference.blendPixel({box.x + gx, box.y + gy}, pair.ink, coverage);
+          }
+        }
+        x += g.advance;
+        previous = byte;
+      }
+      EXPECT_GT(edges, 10) << "the text has too few edge pixels to show anything";
+      for (int y = 0; y < drawn.height(); ++y)
+        for (int px = 0; px < drawn.width(); ++px)
+          ASSERT_EQ(drawn.pixel(px, y), wanted.pixel(px, y)) << "at " << px << "," << y;
+    }
+  }
 }
 
 TEST(Canvas, FocusRectIsDottedAndErasesItself) {
