@@ -32,6 +32,7 @@ constexpr int kAddX = 270, kAddY = 322;
 void PrintTo(const FractionalCase& c, std::ostream* os) { *os << "scale " << c.scale << ", " << c.dpi << " DPI"; }
 
 constexpr int kReferenceDpi = 96;
+constexpr uint32_t kButtonFace = 0xD4D0C8;
 // A caret, a line high and up to two pixels wide, blinks on its own in each program.
 constexpr long kCaretPixels = 2 * 2 * 40;
 // Where sway puts a window whose logical place times the scale is not whole.
@@ -51,6 +52,22 @@ long differences(const layer::Surface& whole, const layer::Surface& part, int le
     for (int x = 0; x < part.width(); ++x) different += rgbAt(whole, left + x, top + y) != part.pixel(x, y) ? 1 : 0;
   }
   return different;
+}
+
+// The fewest differences of `part` in `whole` near (left, top), where sway
+// puts a window whose logical place times the scale is not whole.
+long fewestNear(const layer::Surface& whole, const layer::Surface& part, int left, int top, layer::Point& at) {
+  long fewest = std::numeric_limits<long>::max();
+  for (int dy = -kPlaceSlack; dy <= kPlaceSlack; ++dy) {
+    for (int dx = -kPlaceSlack; dx <= kPlaceSlack; ++dx) {
+      const long different = differences(whole, part, left + dx, top + dy);
+      if (different < fewest) {
+        fewest = different;
+        at = layer::Point{left + dx, top + dy};
+      }
+    }
+  }
+  return fewest;
 }
 
 class FractionalScaleTest : public WaylandTest, public ::testing::WithParamInterface<FractionalCase> {
@@ -100,19 +117,11 @@ TEST_P(FractionalScaleTest, ThePixelsAreThoseOfTheScaledDpiShownOneToOne) {
     if (!session.waitForWindow(kCalculatorCaption, window)) continue;
     if (!session.screenshot(shotPath) || !layer::readPng(shotPath, shot)) continue;
     if (!headless.picture(sharp)) continue;
-    fewest = std::numeric_limits<long>::max();
-    const int left = static_cast<int>(std::lround(window.x * c.scale));
-    const int top = static_cast<int>(std::lround(window.y * c.scale));
-    for (int dy = -kPlaceSlack; dy <= kPlaceSlack; ++dy) {
-      for (int dx = -kPlaceSlack; dx <= kPlaceSlack; ++dx) {
-        const long different = differences(shot, sharp, left + dx, top + dy);
-        if (different < fewest) {
-          fewest = different;
-          atX = left + dx;
-          atY = top + dy;
-        }
-      }
-    }
+    layer::Point at;
+    fewest = fewestNear(shot, sharp, static_cast<int>(std::lround(window.x * c.scale)),
+                        static_cast<int>(std::lround(window.y * c.scale)), at);
+    atX = at.x;
+    atY = at.y;
   }
   ASSERT_GE(fewest, 0) << "no screenshot";
   EXPECT_LE(fewest, kCaretPixels) << "at " << atX << "," << atY << " of " << shot.width() << "x" << shot.height();
@@ -165,6 +174,52 @@ TEST_F(OneAndAHalfTest, ARescaledOutputKeepsTheWindowsLogicalSize) {
   EXPECT_EQ(after.height, before.height);
   ASSERT_EQ(session.dlgctl({"set", kCalculatorCaption, std::to_string(kEaxField), "7"}).status, 0);
   EXPECT_EQ(textWhen(kCalculatorCaption, kEaxField, "7"), "7");
+}
+
+// Our own frame at 1.5: its border and caption are whole logical pixels
+// and shown through a viewport as the window is, so the frame lines up
+// around the window's pixels and its close box ends the caption.
+TEST_F(OneAndAHalfTest, OurOwnFrameLinesUpAroundTheWindow) {
+  calculator = &session.startProgram("tarvok", {}, {{"DLG_WAYLAND_FRAME", "own"}});
+  TreeWindow window;
+  ASSERT_TRUE(session.waitForWindow(kCalculatorCaption, window, 10000, "csd")) << calculator->errors();
+  ASSERT_EQ(session.dlgctl({"wait", kCalculatorCaption}).status, 0);
+  HeadlessRun headless(session, 144);
+  layer::Surface sharp;
+  ASSERT_TRUE(headless.picture(sharp));
+  // sway's rectangle is the frame's, in logical pixels: the border on each
+  // side and the caption above the window's padded pixels.
+  constexpr int kStep = 3;
+  const int frameWidth = static_cast<int>(std::lround(window.width * scale()));
+  const int frameHeight = static_cast<int>(std::lround(window.height * scale()));
+  const int border = (frameWidth - padded(sharp.width(), kStep)) / 2;
+  const int caption = frameHeight - padded(sharp.height(), kStep) - 2 * border;
+  EXPECT_EQ(border % kStep, 0);
+  EXPECT_EQ(caption % kStep, 0);
+  ASSERT_GT(border, 0);
+  ASSERT_GT(caption, 20);
+
+  const std::string shotPath = session.desktopPath() + "/own-frame.png";
+  long fewest = -1;
+  long closeBoxFace = 0;
+  for (int attempt = 0; attempt < kAttempts && (fewest < 0 || fewest > kCaretPixels || closeBoxFace <= 4); ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(kPause);
+    layer::Surface shot;
+    if (!session.screenshot(shotPath) || !layer::readPng(shotPath, shot) || !headless.picture(sharp)) continue;
+    const int left = static_cast<int>(std::lround(window.x * scale()));
+    const int top = static_cast<int>(std::lround(window.y * scale()));
+    // The window's pixels one to one inside the frame.
+    layer::Point at;
+    fewest = fewestNear(shot, sharp, left + border, top + border + caption, at);
+    // The close box's face at the caption's right end, beside the window's right edge.
+    closeBoxFace = 0;
+    const int right = at.x + padded(sharp.width(), kStep);
+    const int row = at.y - caption / 2 - 6;
+    for (int x = right - 24; x < right - 3; ++x) closeBoxFace += rgbAt(shot, x, row) == kButtonFace ? 1 : 0;
+  }
+  EXPECT_GE(fewest, 0);
+  EXPECT_LE(fewest, kCaretPixels) << "the window's pixels are not one to one inside our frame";
+  EXPECT_GT(closeBoxFace, 4) << "no close box at the caption's right end";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sway, FractionalScaleTest,
