@@ -7,18 +7,17 @@
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <windows.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "bench_process.h"
 #include "desktop/desktop.h"
+#include "proc_status.h"
 
 namespace {
 
@@ -30,16 +29,6 @@ constexpr int kStartWaitMs = 5000;
 constexpr int kDrainWaitMs = 120000;
 constexpr const char* kPeerCaption = "Post bench peer";
 
-// A line of /proc/PID/status in kB ("VmRSS"), or -1.
-long statusKb(pid_t pid, const char* field) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  const std::string wanted = std::string(field) + ":";
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind(wanted, 0) == 0) return std::strtol(line.c_str() + wanted.size(), nullptr, 10);
-  }
-  return -1;
-}
-
 // The peer on a desktop of its own, for the whole run.
 class Stage {
  public:
@@ -50,14 +39,8 @@ class Stage {
     setenv("DLG_DESKTOP", desktop_.c_str(), 1);
     setenv("DLG_DISPLAY", "headless", 1);
     layer::desktop::disconnect();
-    const std::string path = (fs::read_symlink("/proc/self/exe").parent_path() / "desktop_peer").string();
-    peer_ = fork();
-    if (peer_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      setenv("DESK_PEER_CAPTION", kPeerCaption, 1);
-      execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    peer_ = bench::launchProgram(bench::besideMe("desktop_peer"), {}, {{"DESK_PEER_CAPTION", kPeerCaption}},
+                                 bench::Streams::Inherited);
     for (int waited = 0; window_ == nullptr && waited < kStartWaitMs; waited += 10) {
       window_ = FindWindowA("DeskPeer", kPeerCaption);
       if (window_ == nullptr) usleep(10000);
@@ -96,8 +79,8 @@ void BM_MillionPostsAcrossProcesses(benchmark::State& state) {
   for (auto _ : state) {
     // Whatever an earlier round left is dispatched first.
     layer::desktop::waitUntilHandled(peer, kDrainWaitMs);
-    peerBefore = statusKb(stage.peer(), "VmRSS");
-    ownBefore = statusKb(getpid(), "VmRSS");
+    peerBefore = bench::statusKb(stage.peer(), "VmRSS");
+    ownBefore = bench::statusKb(getpid(), "VmRSS");
     const auto start = Clock::now();
     for (int i = 0; i < kPosts; ++i) {
       if (PostMessageA(peer, WM_NULL, static_cast<WPARAM>(i), 0)) continue;
@@ -114,8 +97,8 @@ void BM_MillionPostsAcrossProcesses(benchmark::State& state) {
       break;
     }
     drainMs = std::chrono::duration<double, std::milli>(Clock::now() - posted).count();
-    peerAfter = statusKb(stage.peer(), "VmRSS");
-    ownAfter = statusKb(getpid(), "VmRSS");
+    peerAfter = bench::statusKb(stage.peer(), "VmRSS");
+    ownAfter = bench::statusKb(getpid(), "VmRSS");
   }
   if (failed > 0) state.SkipWithError("posts failed with other errors than a full queue");
   state.counters["refused"] = static_cast<double>(refused);

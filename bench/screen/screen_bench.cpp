@@ -15,23 +15,21 @@
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/XTest.h>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "bench_process.h"
+#include "bench_x11.h"
+#include "proc_status.h"
 
 namespace {
 
@@ -39,13 +37,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr int kServerStartMs = 10000;
 constexpr milliseconds kMapTimeout{10000};
 constexpr const char* kXcalc = "/usr/bin/xcalc";
 constexpr const char* kCaption = "Tarvok 2.1";
-// A program is idle once it has used no CPU for this long.
-constexpr milliseconds kQuietSpan{150};
-constexpr milliseconds kIdleLimit{3000};
 // No damage for this long after a click: the click's pixels are all out.
 constexpr milliseconds kDamageQuiet{100};
 constexpr milliseconds kDamageLimit{3000};
@@ -61,84 +55,32 @@ constexpr int kClicksPerRound = 10;
 constexpr int kAttempts = 3;
 
 struct Stage {
-  pid_t server = -1;
-  std::string display;
+  bench::XServer server;
   std::string directory;  // the desktop and font cache of the run
 };
 
 Stage stage;
 
-std::string besideMe(const char* name) { return (fs::read_symlink("/proc/self/exe").parent_path() / name).string(); }
-
 bool startServer() {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  stage.server = fork();
-  if (stage.server == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    close(fds[0]);
-    int devNull = open("/dev/null", O_RDWR);
-    dup2(devNull, STDERR_FILENO);
-    std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string number;
-  pollfd ready{fds[0], POLLIN, 0};
-  char c;
-  while (poll(&ready, 1, kServerStartMs) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  if (number.empty()) return false;
-  stage.display = ":" + number;
-  char pattern[] = "/tmp/dlg-screen-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return false;
-  stage.directory = pattern;
-  fs::create_directory(stage.directory + "/desktop");
+  if (!bench::startXvfb(stage.server)) return false;
+  stage.directory = bench::makeRunDirectory("dlg-screen");
+  if (stage.directory.empty()) return false;
+  bench::makeDesktopDirectory(stage.directory + "/desktop");
   fs::create_directory(stage.directory + "/cache");
-  fs::permissions(stage.directory + "/desktop", fs::perms::owner_all);
   return true;
 }
 
-void endProgram(pid_t pid) {
-  if (pid <= 0) return;
-  kill(-pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-}
-
 void stopServer() {
-  if (stage.server > 0) {
-    kill(stage.server, SIGTERM);
-    waitpid(stage.server, nullptr, 0);
-  }
+  bench::stopXvfb(stage.server);
   if (!stage.directory.empty()) fs::remove_all(stage.directory);
 }
 
-void setProgramEnvironment() {
-  setenv("DISPLAY", stage.display.c_str(), 1);
-  setenv("DLG_DISPLAY", "x11", 1);
-  setenv("DLG_DESKTOP", (stage.directory + "/desktop").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (stage.directory + "/cache").c_str(), 1);
-}
-
 pid_t launch(const std::string& path, const std::vector<std::string>& arguments = {}) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    setpgid(0, 0);
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    setProgramEnvironment();
-    int devNull = open("/dev/null", O_RDWR);
-    dup2(devNull, STDIN_FILENO);
-    dup2(devNull, STDOUT_FILENO);
-    dup2(devNull, STDERR_FILENO);
-    std::vector<char*> argv{const_cast<char*>(path.c_str())};
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
-    _exit(127);
-  }
-  return pid;
+  return bench::launchProgram(path, arguments,
+                              {{"DISPLAY", stage.server.display},
+                               {"DLG_DISPLAY", "x11"},
+                               {"DLG_DESKTOP", stage.directory + "/desktop"},
+                               {"XDG_CACHE_HOME", stage.directory + "/cache"}});
 }
 
 bool runToEnd(const std::string& path, const std::vector<std::string>& arguments) {
@@ -148,61 +90,10 @@ bool runToEnd(const std::string& path, const std::vector<std::string>& arguments
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-long procValue(const std::string& path, const std::string& key) {
-  std::ifstream in(path);
-  std::string word;
-  while (in >> word) {
-    if (word == key) {
-      long value = 0;
-      in >> value;
-      return value;
-    }
-    in.ignore(1 << 16, '\n');
-  }
-  return 0;
-}
-
-long long cpuNanoseconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-  long long ns = 0;
-  in >> ns;
-  return ns;
-}
-
-void waitUntilIdle(pid_t pid) {
-  const auto deadline = Clock::now() + kIdleLimit;
-  long long before = cpuNanoseconds(pid);
-  while (Clock::now() < deadline) {
-    std::this_thread::sleep_for(kQuietSpan);
-    const long long now = cpuNanoseconds(pid);
-    if (now == before) return;
-    before = now;
-  }
-}
-
-Display* openBenchDisplay() {
-  Display* display = XOpenDisplay(stage.display.c_str());
-  if (display == nullptr) return nullptr;
-  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-  XSync(display, False);
-  return display;
-}
+Display* openBenchDisplay() { return bench::openBenchDisplay(stage.server.display); }
 
 // The first managed window mapped from now on, or 0 on timeout.
-Window waitForMap(Display* display) {
-  const auto deadline = Clock::now() + kMapTimeout;
-  for (;;) {
-    while (XPending(display) > 0) {
-      XEvent event;
-      XNextEvent(display, &event);
-      if (event.type == MapNotify && !event.xmap.override_redirect) return event.xmap.window;
-    }
-    auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return 0;
-    pollfd ready{ConnectionNumber(display), POLLIN, 0};
-    poll(&ready, 1, static_cast<int>(left));
-  }
-}
+Window waitForMap(Display* display) { return bench::waitForMap(display, Clock::now() + kMapTimeout); }
 
 void measureMemoryAlone(benchmark::State& state, std::string path) {
   if (access(path.c_str(), X_OK) != 0) return state.SkipWithError((path + " is not there").c_str());
@@ -212,13 +103,13 @@ void measureMemoryAlone(benchmark::State& state, std::string path) {
     XSync(display, True);
     const pid_t pid = launch(path);
     const bool mapped = waitForMap(display) != 0;
-    waitUntilIdle(pid);
+    bench::waitUntilIdle(pid);
     const std::string rollup = "/proc/" + std::to_string(pid) + "/smaps_rollup";
-    state.counters["pss_kB"] = static_cast<double>(procValue(rollup, "Pss:"));
-    state.counters["rss_kB"] = static_cast<double>(procValue(rollup, "Rss:"));
-    state.counters["pss_anon_kB"] = static_cast<double>(procValue(rollup, "Pss_Anon:"));
-    state.counters["pss_shmem_kB"] = static_cast<double>(procValue(rollup, "Pss_Shmem:"));
-    endProgram(pid);
+    state.counters["pss_kB"] = static_cast<double>(bench::procValue(rollup, "Pss:"));
+    state.counters["rss_kB"] = static_cast<double>(bench::procValue(rollup, "Rss:"));
+    state.counters["pss_anon_kB"] = static_cast<double>(bench::procValue(rollup, "Pss_Anon:"));
+    state.counters["pss_shmem_kB"] = static_cast<double>(bench::procValue(rollup, "Pss_Shmem:"));
+    bench::endProgram(pid);
     if (!mapped) {
       state.SkipWithError("no window was mapped");
       break;
@@ -363,7 +254,7 @@ bool startClicking(Display* display, int& damageEvent) {
 }
 
 void measureCalculatorClick(benchmark::State& state) {
-  const std::string calculator = besideMe("tarvok");
+  const std::string calculator = bench::besideMe("tarvok");
   if (access(calculator.c_str(), X_OK) != 0) return state.SkipWithError("the calculator is not built");
   Display* display = openBenchDisplay();
   int damageEvent = 0;
@@ -374,16 +265,16 @@ void measureCalculatorClick(benchmark::State& state) {
   const pid_t pid = launch(calculator);
   const Window window = waitForMap(display);
   // Eax + Ebx with Ebx = 1: every Add changes Eax, and the flags now and then.
-  const bool ready = window != 0 && runToEnd(besideMe("dlgctl"), {"set", kCaption, "1000", "1"}) &&
-                     runToEnd(besideMe("dlgctl"), {"set", kCaption, "1002", "1"}) &&
-                     runToEnd(besideMe("dlgctl"), {"check", kCaption, "1001", "1"}) &&
-                     runToEnd(besideMe("dlgctl"), {"check", kCaption, "1003", "1"});
+  const bool ready = window != 0 && runToEnd(bench::besideMe("dlgctl"), {"set", kCaption, "1000", "1"}) &&
+                     runToEnd(bench::besideMe("dlgctl"), {"set", kCaption, "1002", "1"}) &&
+                     runToEnd(bench::besideMe("dlgctl"), {"check", kCaption, "1001", "1"}) &&
+                     runToEnd(bench::besideMe("dlgctl"), {"check", kCaption, "1003", "1"});
   if (!ready) {
-    endProgram(pid);
+    bench::endProgram(pid);
     XCloseDisplay(display);
     return state.SkipWithError("the calculator did not come up");
   }
-  waitUntilIdle(pid);
+  bench::waitUntilIdle(pid);
   watchDamage(display, window);
   Clicker clicker{display, damageEvent};
   const Spot add = onScreen(display, window, kAddX, kAddY);
@@ -395,7 +286,7 @@ void measureCalculatorClick(benchmark::State& state) {
     state.SetIterationTime(clicks.back());
   }
   reportClicks(state, clicks, missed);
-  endProgram(pid);
+  bench::endProgram(pid);
   XCloseDisplay(display);
 }
 
@@ -409,12 +300,12 @@ void measureXcalcClick(benchmark::State& state) {
   }
   const pid_t pid = launch(kXcalc);
   const Window window = waitForMap(display);
-  waitUntilIdle(pid);
+  bench::waitUntilIdle(pid);
   const std::vector<Window> keys = window ? xcalcKeys(display, window) : std::vector<Window>{};
   const size_t one = kXcalcOneRow * kXcalcColumns + kXcalcOneColumn;
   const size_t clear = kXcalcClearRow * kXcalcColumns + kXcalcClearColumn;
   if (keys.size() <= one) {
-    endProgram(pid);
+    bench::endProgram(pid);
     XCloseDisplay(display);
     return state.SkipWithError("xcalc's keys were not found");
   }
@@ -435,12 +326,12 @@ void measureXcalcClick(benchmark::State& state) {
     state.SetIterationTime(clicks.back());
   }
   reportClicks(state, clicks, missed);
-  endProgram(pid);
+  bench::endProgram(pid);
   XCloseDisplay(display);
 }
 
 void registerBenchmarks() {
-  benchmark::RegisterBenchmark("MemoryAlone/tarvok", measureMemoryAlone, besideMe("tarvok"))
+  benchmark::RegisterBenchmark("MemoryAlone/tarvok", measureMemoryAlone, bench::besideMe("tarvok"))
       ->UseManualTime()
       ->Iterations(1);
   benchmark::RegisterBenchmark("MemoryAlone/xcalc", measureMemoryAlone, std::string(kXcalc))
@@ -467,12 +358,11 @@ int main(int argc, char** argv) {
   }
   // One start first, so the calculator's font cache is warm, as it is for
   // every start but a program's very first.
-  setProgramEnvironment();
   if (Display* display = openBenchDisplay()) {
-    const pid_t warm = launch(besideMe("tarvok"));
+    const pid_t warm = launch(bench::besideMe("tarvok"));
     if (waitForMap(display) == 0) std::fprintf(stderr, "screen_bench: the calculator did not show on the Xvfb\n");
-    waitUntilIdle(warm);
-    endProgram(warm);
+    bench::waitUntilIdle(warm);
+    bench::endProgram(warm);
     XCloseDisplay(display);
   }
   registerBenchmarks();

@@ -17,22 +17,21 @@
 // scripts/bench.sh runs it with interleaved repetitions and prints the table.
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "bench_process.h"
+#include "bench_x11.h"
+#include "proc_status.h"
 
 namespace {
 
@@ -41,100 +40,39 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr int kMapTimeoutMs = 10000;
-constexpr int kServerStartMs = 10000;
 constexpr const char* kXcalc = "/usr/bin/xcalc";
 constexpr const char* kTrue = "/bin/true";
 constexpr const char* kCaption = "Tarvok 2.1";
 constexpr const char* kEaxField = "1000";
-// A program is idle once it has used no CPU for this long.
-constexpr milliseconds kQuietSpan{150};
-constexpr milliseconds kIdleLimit{3000};
 // The caret rests ten seconds after the last input; a little more for the start.
 constexpr milliseconds kCaretRest{10500};
 constexpr milliseconds kWakeupSpan{4000};
 
 struct Stage {
-  pid_t server = -1;
-  std::string display;
+  bench::XServer server;
   std::string directory;  // desktops and font caches of the run
   pid_t answering = -1;   // the calculator dlgctl asks
 };
 
 Stage stage;
 
-std::string besideMe(const char* name) { return (fs::read_symlink("/proc/self/exe").parent_path() / name).string(); }
-
 bool startServer() {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  stage.server = fork();
-  if (stage.server == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    close(fds[0]);
-    int devNull = open("/dev/null", O_RDWR);
-    dup2(devNull, STDERR_FILENO);
-    std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string number;
-  pollfd ready{fds[0], POLLIN, 0};
-  char c;
-  while (poll(&ready, 1, kServerStartMs) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  if (number.empty()) return false;
-  stage.display = ":" + number;
-  char pattern[] = "/tmp/dlg-startup-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return false;
-  stage.directory = pattern;
-  for (const char* sub : {"/desktop", "/answering", "/cache", "/cold"}) fs::create_directory(stage.directory + sub);
-  fs::permissions(stage.directory + "/desktop", fs::perms::owner_all);
-  fs::permissions(stage.directory + "/answering", fs::perms::owner_all);
+  if (!bench::startXvfb(stage.server)) return false;
+  stage.directory = bench::makeRunDirectory("dlg-startup");
+  if (stage.directory.empty()) return false;
+  for (const char* sub : {"/cache", "/cold"}) fs::create_directory(stage.directory + sub);
+  for (const char* sub : {"/desktop", "/answering"}) bench::makeDesktopDirectory(stage.directory + sub);
   return true;
 }
 
-void endProgram(pid_t pid) {
-  if (pid <= 0) return;
-  kill(-pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-}
-
 void stopServer() {
-  endProgram(stage.answering);
-  if (stage.server > 0) {
-    kill(stage.server, SIGTERM);
-    waitpid(stage.server, nullptr, 0);
-  }
+  bench::endProgram(stage.answering);
+  bench::stopXvfb(stage.server);
   if (!stage.directory.empty()) fs::remove_all(stage.directory);
 }
 
-// The numbers of a /proc file line "Key: value kB".
-long procValue(const std::string& path, const std::string& key) {
-  std::ifstream in(path);
-  std::string word;
-  while (in >> word) {
-    if (word == key) {
-      long value = 0;
-      in >> value;
-      return value;
-    }
-    in.ignore(1 << 16, '\n');
-  }
-  return 0;
-}
-
-// Nanoseconds the process has run on a CPU.
-long long cpuNanoseconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-  long long ns = 0;
-  in >> ns;
-  return ns;
-}
-
 long voluntarySwitches(pid_t pid) {
-  return procValue("/proc/" + std::to_string(pid) + "/status", "voluntary_ctxt_switches:");
+  return bench::procValue("/proc/" + std::to_string(pid) + "/status", "voluntary_ctxt_switches:");
 }
 
 // A program to start: its arguments, and the desktop and font cache it
@@ -157,63 +95,18 @@ struct Launch {
 pid_t launch(const Launch& what) {
   static size_t starts = 0;
   const std::string locale = what.locales.empty() ? std::string() : what.locales[starts++ % what.locales.size()];
-  pid_t pid = fork();
-  if (pid == 0) {
-    setpgid(0, 0);
-    // A benchmark that is stopped early takes its programs with it.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    setenv("DISPLAY", stage.display.c_str(), 1);
-    setenv("DLG_DISPLAY", "x11", 1);
-    setenv("DLG_DESKTOP", (stage.directory + what.desktop).c_str(), 1);
-    setenv("XDG_CACHE_HOME", (stage.directory + what.cache).c_str(), 1);
-    if (!locale.empty()) setenv("LC_ALL", locale.c_str(), 1);
-    int devNull = open("/dev/null", O_RDWR);
-    dup2(devNull, STDIN_FILENO);
-    dup2(devNull, STDOUT_FILENO);
-    dup2(devNull, STDERR_FILENO);
-    std::vector<char*> argv{const_cast<char*>(what.path.c_str())};
-    for (const std::string& a : what.arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(what.path.c_str(), argv.data());
-    _exit(127);
-  }
-  return pid;
+  std::vector<bench::Setting> environment{{"DISPLAY", stage.server.display},
+                                          {"DLG_DISPLAY", "x11"},
+                                          {"DLG_DESKTOP", stage.directory + what.desktop},
+                                          {"XDG_CACHE_HOME", stage.directory + what.cache}};
+  if (!locale.empty()) environment.push_back({"LC_ALL", locale});
+  return bench::launchProgram(what.path, what.arguments, environment);
 }
 
 // Waits for the first managed (not override-redirect) window to be mapped.
-bool waitForMap(Display* display, Clock::time_point deadline) {
-  for (;;) {
-    while (XPending(display) > 0) {
-      XEvent event;
-      XNextEvent(display, &event);
-      if (event.type == MapNotify && !event.xmap.override_redirect) return true;
-    }
-    auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    pollfd ready{ConnectionNumber(display), POLLIN, 0};
-    poll(&ready, 1, static_cast<int>(left));
-  }
-}
+bool waitForMap(Display* display, Clock::time_point deadline) { return bench::waitForMap(display, deadline) != 0; }
 
-// Waits until the process has used no CPU for kQuietSpan.
-void waitUntilIdle(pid_t pid) {
-  const auto deadline = Clock::now() + kIdleLimit;
-  long long before = cpuNanoseconds(pid);
-  while (Clock::now() < deadline) {
-    std::this_thread::sleep_for(kQuietSpan);
-    const long long now = cpuNanoseconds(pid);
-    if (now == before) return;
-    before = now;
-  }
-}
-
-Display* openBenchDisplay() {
-  Display* display = XOpenDisplay(stage.display.c_str());
-  if (display == nullptr) return nullptr;
-  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-  XSync(display, False);
-  return display;
-}
+Display* openBenchDisplay() { return bench::openBenchDisplay(stage.server.display); }
 
 void measureStartup(benchmark::State& state, Launch what, bool coldCache) {
   if (access(what.path.c_str(), X_OK) != 0) return state.SkipWithError((what.path + " is not there").c_str());
@@ -229,16 +122,16 @@ void measureStartup(benchmark::State& state, Launch what, bool coldCache) {
     // Stopped at once, so the CPU figure is what the map took.
     kill(pid, SIGSTOP);
     const std::string proc = "/proc/" + std::to_string(pid);
-    state.counters["cpu_ms"] = static_cast<double>(cpuNanoseconds(pid)) / 1e6;
-    state.counters["rss_map_kB"] = static_cast<double>(procValue(proc + "/status", "VmRSS:"));
+    state.counters["cpu_ms"] = static_cast<double>(bench::cpuNanoseconds(pid)) / 1e6;
+    state.counters["rss_map_kB"] = static_cast<double>(bench::procValue(proc + "/status", "VmRSS:"));
     kill(pid, SIGCONT);
-    waitUntilIdle(pid);
+    bench::waitUntilIdle(pid);
     // All the CPU the start took, also what comes after the map (such as
     // the accessibility module, which loads once the window is shown).
-    state.counters["cpu_idle_ms"] = static_cast<double>(cpuNanoseconds(pid)) / 1e6;
-    state.counters["pss_idle_kB"] = static_cast<double>(procValue(proc + "/smaps_rollup", "Pss:"));
-    state.counters["rss_idle_kB"] = static_cast<double>(procValue(proc + "/smaps_rollup", "Rss:"));
-    endProgram(pid);
+    state.counters["cpu_idle_ms"] = static_cast<double>(bench::cpuNanoseconds(pid)) / 1e6;
+    state.counters["pss_idle_kB"] = static_cast<double>(bench::procValue(proc + "/smaps_rollup", "Pss:"));
+    state.counters["rss_idle_kB"] = static_cast<double>(bench::procValue(proc + "/smaps_rollup", "Rss:"));
+    bench::endProgram(pid);
     if (!mapped) {
       state.SkipWithError("no window was mapped");
       break;
@@ -268,7 +161,7 @@ void measureIdleWakeups(benchmark::State& state) {
   Display* display = openBenchDisplay();
   if (display == nullptr) return state.SkipWithError("cannot open the benchmark's Xvfb");
   for (auto _ : state) {
-    const pid_t calculator = launch(Launch(besideMe("tarvok")));
+    const pid_t calculator = launch(Launch(bench::besideMe("tarvok")));
     const pid_t xcalc = launch(Launch(kXcalc));
     const auto start = Clock::now();
     const bool mapped = waitForMap(display, start + milliseconds(kMapTimeoutMs)) &&
@@ -286,8 +179,8 @@ void measureIdleWakeups(benchmark::State& state) {
       state.counters["tarvok_per_s"] = c;
       state.counters["xcalc_per_s"] = x;
     });
-    endProgram(calculator);
-    endProgram(xcalc);
+    bench::endProgram(calculator);
+    bench::endProgram(xcalc);
     if (!mapped) {
       state.SkipWithError("the windows were not mapped");
       break;
@@ -303,12 +196,12 @@ void measureIdleWakeups(benchmark::State& state) {
 bool prepareCalculators() {
   Display* display = openBenchDisplay();
   if (display == nullptr) return false;
-  stage.answering = launch(Launch(besideMe("tarvok"), {}, "/answering"));
+  stage.answering = launch(Launch(bench::besideMe("tarvok"), {}, "/answering"));
   bool ready = waitForMap(display, Clock::now() + milliseconds(kMapTimeoutMs));
-  const pid_t warm = launch(Launch(besideMe("tarvok")));
+  const pid_t warm = launch(Launch(bench::besideMe("tarvok")));
   ready = waitForMap(display, Clock::now() + milliseconds(kMapTimeoutMs)) && ready;
-  waitUntilIdle(warm);
-  endProgram(warm);
+  bench::waitUntilIdle(warm);
+  bench::endProgram(warm);
   XCloseDisplay(display);
   return ready;
 }
@@ -320,9 +213,9 @@ void registerBenchmarks() {
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
   };
-  startup("StartupToMap/tarvok", Launch(besideMe("tarvok")));
-  startup("StartupToMap/tarvok_cold", Launch(besideMe("tarvok"), {}, "/desktop", "/cold"), true);
-  Launch switching(besideMe("tarvok"));
+  startup("StartupToMap/tarvok", Launch(bench::besideMe("tarvok")));
+  startup("StartupToMap/tarvok_cold", Launch(bench::besideMe("tarvok"), {}, "/desktop", "/cold"), true);
+  Launch switching(bench::besideMe("tarvok"));
   switching.locales = {"C", "C.UTF-8"};
   startup("StartupToMap/tarvok_locale_switch", switching);
   startup("StartupToMap/xcalc", Launch(kXcalc));
@@ -332,7 +225,7 @@ void registerBenchmarks() {
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
   };
-  exec("ExecToAnswer/dlgctl_get", Launch(besideMe("dlgctl"), {"get", kCaption, kEaxField}, "/answering"));
+  exec("ExecToAnswer/dlgctl_get", Launch(bench::besideMe("dlgctl"), {"get", kCaption, kEaxField}, "/answering"));
   exec("ExecToAnswer/true", Launch(kTrue));
   benchmark::RegisterBenchmark("IdleWakeups", measureIdleWakeups)
       ->UseManualTime()

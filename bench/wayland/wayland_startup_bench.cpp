@@ -20,10 +20,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "bench-toplevels.h"
+#include "bench_process.h"
 
 namespace {
 
@@ -134,24 +136,13 @@ void stopSway() {
 
 pid_t launchCalculator(int round) {
   const std::string desktop = stage.work + "/desktop-" + std::to_string(round);
-  fs::create_directory(desktop);
-  fs::permissions(desktop, fs::perms::owner_all);
-  const std::string path = (fs::read_symlink("/proc/self/exe").parent_path() / "tarvok").string();
-  pid_t pid = fork();
-  if (pid == 0) {
-    setpgid(0, 0);
-    int devNull = open("/dev/null", O_RDWR);
-    dup2(devNull, STDOUT_FILENO);
-    dup2(devNull, STDERR_FILENO);
-    unsetenv("DISPLAY");
-    setenv("WAYLAND_DISPLAY", stage.socket.c_str(), 1);
-    setenv("DLG_DISPLAY", "wayland", 1);
-    setenv("DLG_DESKTOP", desktop.c_str(), 1);
-    setenv("XDG_CACHE_HOME", (stage.work + "/cache").c_str(), 1);
-    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return pid;
+  bench::makeDesktopDirectory(desktop);
+  return bench::launchProgram(bench::besideMe("tarvok"), {},
+                              {{"DISPLAY", std::nullopt},
+                               {"WAYLAND_DISPLAY", stage.socket},
+                               {"DLG_DISPLAY", "wayland"},
+                               {"DLG_DESKTOP", desktop},
+                               {"XDG_CACHE_HOME", stage.work + "/cache"}});
 }
 
 // Reads the compositor's news until our window is mapped or the time is up.
@@ -168,8 +159,7 @@ bool waitForFrame(Clock::time_point deadline) {
 }
 
 void endProgram(pid_t pid) {
-  kill(-pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  bench::endProgram(pid);
   wl_display_roundtrip(stage.display);  // its toplevel's "closed"
 }
 

@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,7 @@
 #include "desktop/paths.h"
 #include "desktop/unix_socket.h"
 #include "dlgclient.h"
+#include "proc_status.h"
 
 namespace {
 
@@ -44,16 +44,6 @@ struct Counts {
   long full = 0;
   long other = 0;
 };
-
-// A line of /proc/PID/status in kB ("VmRSS", "VmHWM"), or -1.
-long statusKb(pid_t pid, const char* field) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  const std::string wanted = std::string(field) + ":";
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind(wanted, 0) == 0) return std::strtol(line.c_str() + wanted.size(), nullptr, 10);
-  }
-  return -1;
-}
 
 void countAnswer(const desktop::Frame& answer, Counts& counts) {
   if ((answer.flags & desktop::kReplyNotDelivered) == 0) {
@@ -139,7 +129,7 @@ int main(int argc, char** argv) {
   for (const auto& entry : client.windows()) {
     if (entry.handle == window) pid = entry.pid;
   }
-  const long before = statusKb(pid, "VmRSS");
+  const long before = bench::statusKb(pid, "VmRSS");
   const auto start = Clock::now();
   Counts counts;
   const std::string endpoint = desktop::endpointPath(
@@ -150,8 +140,8 @@ int main(int argc, char** argv) {
   // The marker comes back once the program dispatched everything it queued.
   const auto drained = desktop::waitUntilHandled(window, kDrainWaitMs);
   poll(nullptr, 0, kSettleMs);
-  const long after = statusKb(pid, "VmRSS");
-  const long peak = statusKb(pid, "VmHWM");
+  const long after = bench::statusKb(pid, "VmRSS");
+  const long peak = bench::statusKb(pid, "VmHWM");
   std::printf("%s burst of %ld posts in %.1f s: %ld queued, %ld refused as over quota, %ld otherwise failed%s\n",
               argv[3], count, seconds, counts.queued, counts.full, counts.other, done ? "" : " (cut short)");
   std::printf("resident memory of pid %ld: before %ld kB, peak %ld kB, after %ld kB, after - before %+ld kB%s\n",

@@ -78,4 +78,35 @@ bool haveTool(const std::string& name) {
 
 std::string binDirectory() { return std::filesystem::read_symlink("/proc/self/exe").parent_path().string(); }
 
+bool SessionProcess::readLine(std::string& line, int timeoutMs) {
+  auto deadline = SessionClock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    size_t newline = pending_.find('\n');
+    if (newline != std::string::npos) {
+      line = pending_.substr(0, newline);
+      pending_.erase(0, newline + 1);
+      return true;
+    }
+    if (ended_) return false;
+    ReadResult got = readSome(output_, pending_, deadline);
+    if (got == ReadResult::Ended) ended_ = true;
+    if (got != ReadResult::Data) return false;
+  }
+}
+
+bool SessionProcess::waitForLine(const std::string& wanted, int timeoutMs) {
+  auto deadline = SessionClock::now() + std::chrono::milliseconds(timeoutMs);
+  std::string line;
+  while (readLine(line, millisecondsLeft(deadline))) {
+    if (line == wanted) return true;
+  }
+  return false;
+}
+
+bool SessionProcess::waitForExit(int timeoutMs, int& status) {
+  if (!waitForPid(pid_, timeoutMs, status)) return false;
+  pid_ = -1;
+  return true;
+}
+
 }  // namespace test_support

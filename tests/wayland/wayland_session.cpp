@@ -85,37 +85,6 @@ std::string objectBefore(const std::string& json, const std::string& key, size_t
 
 }  // namespace
 
-bool Process::readLine(std::string& line, int timeoutMs) {
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    size_t newline = pending_.find('\n');
-    if (newline != std::string::npos) {
-      line = pending_.substr(0, newline);
-      pending_.erase(0, newline + 1);
-      return true;
-    }
-    if (ended_) return false;
-    ReadResult got = readSome(output_, pending_, deadline);
-    if (got == ReadResult::Ended) ended_ = true;
-    if (got != ReadResult::Data) return false;
-  }
-}
-
-bool Process::waitForLine(const std::string& wanted, int timeoutMs) {
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  std::string line;
-  while (readLine(line, millisecondsLeft(deadline))) {
-    if (line == wanted) return true;
-  }
-  return false;
-}
-
-bool Process::waitForExit(int timeoutMs, int& status) {
-  if (!waitForPid(pid_, timeoutMs, status)) return false;
-  pid_ = -1;
-  return true;
-}
-
 bool Process::writeLine(const std::string& line) {
   const std::string text = line + "\n";
   return write(input_, text.data(), text.size()) == static_cast<ssize_t>(text.size());

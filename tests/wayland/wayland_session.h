@@ -28,18 +28,10 @@ bool haveCompositor(Compositor compositor);
 using test_support::binDirectory;
 using test_support::haveTool;
 
-struct ToolResult {
-  int status = -1;  // the exit status, -1 when it did not end in time
-  std::string output;
-};
+using test_support::ToolResult;
 
-class Process {
+class Process : public test_support::SessionProcess {
  public:
-  pid_t pid() const { return pid_; }
-  bool readLine(std::string& line, int timeoutMs);
-  bool waitForLine(const std::string& wanted, int timeoutMs);
-  // Waits for the process to end; `status` as from waitpid.
-  bool waitForExit(int timeoutMs, int& status);
   // Writes one line to its standard input (for the input client).
   bool writeLine(const std::string& line);
   // What it wrote on standard error, when it was started with that kept.
@@ -47,12 +39,8 @@ class Process {
 
  private:
   friend class Session;
-  pid_t pid_ = -1;
   int input_ = -1;
-  int output_ = -1;
   std::string errorFile_;
-  std::string pending_;
-  bool ended_ = false;
 };
 
 // A top-level window as swaymsg reports it.

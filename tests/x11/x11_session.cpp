@@ -35,37 +35,6 @@ using test_support::waitForPid;
 
 }  // namespace
 
-bool Process::readLine(std::string& line, int timeoutMs) {
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    size_t newline = pending_.find('\n');
-    if (newline != std::string::npos) {
-      line = pending_.substr(0, newline);
-      pending_.erase(0, newline + 1);
-      return true;
-    }
-    if (ended_) return false;
-    ReadResult got = readSome(output_, pending_, deadline);
-    if (got == ReadResult::Ended) ended_ = true;
-    if (got != ReadResult::Data) return false;
-  }
-}
-
-bool Process::waitForLine(const std::string& wanted, int timeoutMs) {
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  std::string line;
-  while (readLine(line, millisecondsLeft(deadline))) {
-    if (line == wanted) return true;
-  }
-  return false;
-}
-
-bool Process::waitForExit(int timeoutMs, int& status) {
-  if (!waitForPid(pid_, timeoutMs, status)) return false;
-  pid_ = -1;  // reaped: nothing left to end
-  return true;
-}
-
 Session::~Session() { stopAll(); }
 
 bool Session::start(WindowManager manager, std::string& problem, const std::vector<std::string>& serverArguments) {

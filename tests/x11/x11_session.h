@@ -19,27 +19,11 @@ enum class WindowManager { None, Openbox };
 
 using test_support::haveTool;
 
-struct ToolResult {
-  int status = -1;  // the exit status, -1 when it did not end in time
-  std::string output;
-};
+using test_support::ToolResult;
 
-class Process {
- public:
-  pid_t pid() const { return pid_; }
-  // The next line of standard output, waiting up to timeoutMs.
-  bool readLine(std::string& line, int timeoutMs);
-  // Reads lines until one equals `wanted`; false on timeout or end.
-  bool waitForLine(const std::string& wanted, int timeoutMs);
-  // Waits for the process to end; `status` as from waitpid.
-  bool waitForExit(int timeoutMs, int& status);
-
+class Process : public test_support::SessionProcess {
  private:
   friend class Session;
-  pid_t pid_ = -1;
-  int output_ = -1;
-  std::string pending_;
-  bool ended_ = false;
 };
 
 class Session {
