@@ -15,6 +15,7 @@
 #include "comctl/tooltip.h"
 #include "user/access_hub.h"
 #include "user/window.h"
+#include "user/window_manager.h"
 
 namespace layer {
 namespace {
@@ -245,8 +246,13 @@ void createState(HWND hwnd, const CREATESTRUCTA* create) {
   state->self = hwnd;
   state->style = create ? static_cast<DWORD>(create->style) : 0;
   setDelays(*state, GetDoubleClickTime());
-  // Always a hidden top-level popup, whatever style the program gave.
+  // Always a hidden top-level popup, whatever style the program gave, and a
+  // tool window that stays above every ordinary window of the desktop, as
+  // the control library makes its tips: a tip shows over whatever it
+  // describes, also when that is another program's window.
   window->style = (window->style & ~(WS_CHILD | WS_VISIBLE)) | WS_POPUP;
+  window->exStyle |= WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+  publishWindow(*window);
 }
 
 LRESULT CALLBACK tooltipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -10,6 +10,7 @@
 //
 // It answers the registered message "desk_test" (peer_commands.h).
 #include <windows.h>
+#include <commctrl.h>
 
 #include <signal.h>
 #include <stdlib.h>
@@ -78,6 +79,10 @@ LRESULT answerDeskTest(HWND self, WPARAM command, LPARAM value) {
     case kHideWindow: return ShowWindow(reinterpret_cast<HWND>(value), SW_HIDE);
     case kActivateWindow: return SetActiveWindow(reinterpret_cast<HWND>(value)) != nullptr;
     case kDestroyWindow: return DestroyWindow(reinterpret_cast<HWND>(value));
+    case kMakeTooltip:
+      InitCommonControls();
+      return reinterpret_cast<LRESULT>(CreateWindowExA(0, TOOLTIPS_CLASSA, "peer window", TTS_ALWAYSTIP, 0, 0, 0, 0,
+                                                       self, nullptr, nullptr, nullptr));
   }
   return -1;
 }

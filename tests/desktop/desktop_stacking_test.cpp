@@ -4,6 +4,7 @@
 // automation client pick the top-most of windows that share a caption.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <map>
 #include <string>
@@ -22,7 +23,7 @@ constexpr const char* kPeerCaption = "Stacking peer";
 constexpr const char* kCaption = "peer window";
 
 enum class Side { Here, Peer };
-enum class Action { Make, MakeOwned, Show, Hide, Activate, Destroy };
+enum class Action { Make, MakeOwned, MakeTooltip, Show, Hide, Activate, Destroy };
 
 struct Step {
   Side side;
@@ -92,6 +93,26 @@ const StackingCase kCases[] = {
       {P, Action::Show, 'c'},
       {H, Action::Activate, 'a'}},
      "oac"},
+    // A tooltip stays on top of every ordinary window of the desktop (the
+    // control makes itself WS_EX_TOPMOST), whoever raised theirs after it.
+    {"a tooltip stays above windows made and activated after it, in either process",
+     {{H, Action::MakeTooltip, 't'},
+      {H, Action::Make, 'a'},
+      {H, Action::Show, 'a'},
+      {P, Action::Make, 'c'},
+      {P, Action::Show, 'c'},
+      {P, Action::Activate, 'c'}},
+     "tca"},
+    {"the other process's tooltip stays above this one's active window",
+     {{P, Action::MakeTooltip, 'u'}, {H, Action::Make, 'a'}, {H, Action::Show, 'a'}, {H, Action::Activate, 'a'}},
+     "ua"},
+    {"among tooltips the latest raised goes first",
+     {{H, Action::MakeTooltip, 't'},
+      {P, Action::MakeTooltip, 'u'},
+      {H, Action::Make, 'a'},
+      {H, Action::Show, 'a'},
+      {H, Action::Show, 't'}},
+     "tua"},
 };
 
 class StackingTest : public harness::EndToEndTest {
@@ -113,6 +134,11 @@ class StackingTest : public harness::EndToEndTest {
     return SendMessageA(peerWindow_, deskTest_, command, reinterpret_cast<LPARAM>(window));
   }
 
+  HWND makeTooltipHere() {
+    InitCommonControls();
+    return CreateWindowExA(0, TOOLTIPS_CLASSA, kCaption, TTS_ALWAYSTIP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  }
+
   HWND makeHere(HWND owner) {
     return CreateWindowExA(0, "#32770", kCaption, WS_POPUP | WS_CAPTION, 0, 0, 80, 40, owner, nullptr, nullptr,
                            nullptr);
@@ -125,6 +151,9 @@ class StackingTest : public harness::EndToEndTest {
     switch (step.action) {
       case Action::Make: window = here ? makeHere(nullptr) : reinterpret_cast<HWND>(askPeer(kMakeWindow)); break;
       case Action::MakeOwned: window = makeHere(windows_[step.owner]); break;
+      case Action::MakeTooltip:
+        window = here ? makeTooltipHere() : reinterpret_cast<HWND>(askPeer(kMakeTooltip));
+        break;
       case Action::Show: here ? ShowWindow(window, SW_SHOW) : askPeer(kShowWindow, window); break;
       case Action::Hide: here ? ShowWindow(window, SW_HIDE) : askPeer(kHideWindow, window); break;
       case Action::Activate: here ? (void)SetActiveWindow(window) : (void)askPeer(kActivateWindow, window); break;

@@ -30,6 +30,9 @@ enum PeerCommand {
   kHideWindow = 14,
   kActivateWindow = 15,
   kDestroyWindow = 16,
+  // A new hidden tooltip control captioned "peer window", as the control
+  // library makes it (its handle is the answer).
+  kMakeTooltip = 17,
 };
 
 // lParam of kFillQueue: the window to call, and how many places to leave free.
