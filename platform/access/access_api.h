@@ -15,7 +15,7 @@ namespace layer::access {
 
 // Bumped whenever either table changes, so a module from another build is
 // refused instead of being called through the wrong layout.
-inline constexpr int kInterfaceVersion = 2;
+inline constexpr int kInterfaceVersion = 3;
 
 // The name the module exports its entry point under.
 inline constexpr const char* kEntryName = "dlgAccessStart";
@@ -78,6 +78,7 @@ struct Host {
   int(WINAPI* getMenuStringA)(HMENU, UINT, LPSTR, int, UINT);
   DWORD(WINAPI* getModuleFileNameA)(HMODULE, LPSTR, DWORD);
   int(WINAPI* getSystemMetrics)(int);
+  BOOL(WINAPI* getMenuItemRect)(HWND, HMENU, UINT, LPRECT);
 
   // The top-level windows a person sees as windows (no menus, no tooltips),
   // oldest first; returns how many there are, filling at most `capacity`.

@@ -10,6 +10,7 @@
 // into the UTF-8 that goes out.
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 
 #include "access/module_state.h"
 
@@ -23,9 +24,16 @@ NodeData* nodeData(gpointer object) { return dataOf(ATK_OBJECT(object)); }
 void getExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height, AtkCoordType coords) {
   RECT box{};
   NodeData* node = nodeData(component);
-  if (node == nullptr || !extentsOf(*node, box)) box = RECT{-1, -1, -1, -1};
+  if (node == nullptr || !extentsOf(*node, box)) {
+    // Nowhere on the screen (an item of a closed menu, a window gone): all
+    // four are -1, as ATK has it for extents that cannot be had.
+    for (gint* part : {x, y, width, height}) {
+      if (part) *part = -1;
+    }
+    return;
+  }
   int originX = 0, originY = 0;
-  if (node != nullptr && coords != ATK_XY_SCREEN && node->window != nullptr) {
+  if (coords != ATK_XY_SCREEN && node->window != nullptr) {
     // Relative to the top-level window (ATK_XY_WINDOW) or to the parent.
     HWND relative = node->window;
     if (coords == ATK_XY_PARENT) {

@@ -494,12 +494,14 @@ AtkRelationSet* relationsOf(NodeData& node) {
 
 bool extentsOf(NodeData& node, RECT& screen) {
   if (node.defunct || node.window == nullptr) return false;
-  if (!host().getWindowRect(node.window, &screen)) return false;
-  if (node.kind == Kind::MenuBar || node.kind == Kind::Menu || node.kind == Kind::MenuItem) {
-    // The bar's row across the top of the window; the layer does not say
-    // where each item is drawn.
-    screen.bottom = screen.top + host().getSystemMetrics(SM_CYMENU);
+  // A menu title or item: its own place, in the bar or in the open popup.
+  // An item of a closed menu is drawn nowhere, and says so.
+  if (node.kind == Kind::Menu || node.kind == Kind::MenuItem) {
+    return host().getMenuItemRect(node.window, node.menu, static_cast<UINT>(node.index), &screen) != FALSE;
   }
+  if (!host().getWindowRect(node.window, &screen)) return false;
+  // The bar: its row across the top of the window.
+  if (node.kind == Kind::MenuBar) screen.bottom = screen.top + host().getSystemMetrics(SM_CYMENU);
   return true;
 }
 

@@ -91,6 +91,7 @@ const access::Host& host() {
       GetMenuStringA,
       GetModuleFileNameA,
       GetSystemMetrics,
+      GetMenuItemRect,
       listWindows,
       isMessageBoxWindow,
       buttonCaptionFits,

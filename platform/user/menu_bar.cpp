@@ -154,6 +154,24 @@ HMENU WINAPI GetMenu(HWND hwnd) {
   return (window && window->top) ? window->menu : nullptr;
 }
 
+// A bar item stands in the bar of its window; an item of a drop-down menu
+// has a place only while a popup shows that menu, and none while it is
+// closed.
+BOOL WINAPI GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, LPRECT rect) {
+  if (rect == nullptr || findMenu(menu) == nullptr) return FALSE;
+  const Window* window = hwnd ? findLocalWindow(hwnd) : nullptr;
+  Rect screen;
+  if (window != nullptr && window->top && window->menu == menu) {
+    const std::vector<Rect> boxes = layoutMenuBar(*window);
+    if (item >= boxes.size()) return FALSE;
+    screen = boxes[item].translated(window->rect.left, window->rect.top);
+  } else if (!popupItemRect(menu, static_cast<int>(item), screen)) {
+    return FALSE;
+  }
+  *rect = RECT{screen.left, screen.top, screen.right, screen.bottom};
+  return TRUE;
+}
+
 BOOL WINAPI DrawMenuBar(HWND hwnd) {
   Window* window = findLocalWindow(hwnd);
   if (window == nullptr || !window->top) return FALSE;

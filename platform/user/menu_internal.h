@@ -81,6 +81,9 @@ int popupHighlight(HWND popup);
 // no item, -2 when it is outside the popup.
 inline constexpr int kOutsidePopup = -2;
 int popupItemAt(HWND popup, Point screenPoint);
+// Where item `index` of `menu` stands on the screen, while a popup shows that
+// menu; false when none does.
+bool popupItemRect(HMENU menu, int index, Rect& screen);
 // The message that starts tracking when the popup window receives it: a
 // press on the bar happens inside the display's event handling, and the
 // loop must run from a dispatched message instead.

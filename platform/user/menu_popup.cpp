@@ -182,4 +182,16 @@ int popupItemAt(HWND popup, Point screenPoint) {
   return -1;
 }
 
+bool popupItemRect(HMENU menu, int index, Rect& screen) {
+  for (const auto& [owner, popup] : popupsByOwner()) {
+    PopupState* state = stateOf(popup);
+    RECT place{};
+    if (state == nullptr || state->menu != menu || !IsWindowVisible(popup) || !GetWindowRect(popup, &place)) continue;
+    if (index < 0 || index >= static_cast<int>(state->items.size())) return false;
+    screen = state->items[static_cast<size_t>(index)].translated(place.left, place.top);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace layer

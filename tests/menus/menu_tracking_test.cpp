@@ -56,6 +56,53 @@ TEST_F(MenuTrackingTest, ClickOpensThePopupAndAClickOnAnItemChoosesIt) {
   EXPECT_EQ(LOWORD(seen()[2].lParam), 0) << "WM_INITMENUPOPUP names the position";
 }
 
+// GetMenuItemRect: a bar item where the bar draws it, an item of a
+// drop-down menu where its open popup draws it, and nothing for the items of
+// a menu that is closed.
+TEST_F(MenuTrackingTest, EachItemHasItsOwnRectangleWhileItIsShown) {
+  HMENU things = GetSubMenu(menu_, 0), about = GetSubMenu(menu_, 1);
+  RECT owner{}, rect{};
+  GetWindowRect(owner_, &owner);
+  const std::vector<layer::Rect> bar = layer::layoutMenuBar(ownerWindow());
+  for (UINT i = 0; i < bar.size(); ++i) {
+    SCOPED_TRACE("bar item " + std::to_string(i));
+    ASSERT_TRUE(GetMenuItemRect(owner_, menu_, i, &rect));
+    EXPECT_EQ(rect.left, owner.left + bar[i].left);
+    EXPECT_EQ(rect.right, owner.left + bar[i].right);
+    EXPECT_GE(rect.top, owner.top);
+    EXPECT_LE(rect.bottom, owner.top + GetSystemMetrics(SM_CYMENU));
+  }
+  EXPECT_EQ(rect.right, owner.left + kOwnerWidth) << "About at the right end of the bar";
+  EXPECT_FALSE(GetMenuItemRect(owner_, menu_, static_cast<UINT>(bar.size()), &rect)) << "past the last bar item";
+  EXPECT_FALSE(GetMenuItemRect(owner_, things, 0, &rect)) << "an item of a closed menu";
+
+  Script script;
+  script.then([&] { click(owner_, barItemCentre(0)); }).then([&] {
+    ASSERT_TRUE(popupShows(0));
+    RECT popupRect{}, previous{};
+    GetWindowRect(popup(), &popupRect);
+    for (int i = 0; i < GetMenuItemCount(things); ++i) {
+      SCOPED_TRACE("Things item " + std::to_string(i));
+      ASSERT_TRUE(GetMenuItemRect(owner_, things, static_cast<UINT>(i), &rect));
+      EXPECT_TRUE(rect.left >= popupRect.left && rect.right <= popupRect.right && rect.top >= popupRect.top &&
+                  rect.bottom <= popupRect.bottom)
+          << "inside the popup";
+      if (i > 0) {
+        EXPECT_EQ(rect.top, previous.bottom) << "right below the item before it";
+      }
+      // The popup's own hit test finds this item in the middle of it.
+      const layer::Point middle{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+      EXPECT_EQ(layer::popupItemAt(popup(), middle), i);
+      previous = rect;
+    }
+    EXPECT_FALSE(GetMenuItemRect(owner_, things, static_cast<UINT>(GetMenuItemCount(things)), &rect));
+    EXPECT_FALSE(GetMenuItemRect(owner_, about, 0, &rect)) << "the other menu is closed";
+    click(popup(), popupItemCentre(3));
+  });
+  script.run();
+  EXPECT_FALSE(GetMenuItemRect(owner_, things, 0, &rect)) << "the menu has closed again";
+}
+
 TEST_F(MenuTrackingTest, PressDragAndReleaseChooses) {
   Script script;
   script.then([&] { pointer(owner_, PointerAction::Press, barItemCentre(1)); })
