@@ -2,13 +2,11 @@
 
 #include "gdi/font_cache_key.h"
 
+#include "gdi/font_libraries.h"
 #include "gdi/font_render.h"
 #include "gdi/renderer_identity.h"
 
 #include <dlfcn.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -19,10 +17,13 @@ namespace layer {
 namespace {
 
 // What fontconfig's answer depends on besides its files: where it looks for
-// its configuration and fonts, and the languages it prefers (languageValue).
+// its configuration and fonts, the languages it prefers (languageValue),
+// and where the loader looks for the two libraries, which are opened only
+// when a font is rendered: the files the key stamps are the ones found
+// under the same search.
 constexpr const char* kEnvironmentNames[] = {
-    "FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME",
-    "XDG_CONFIG_HOME", "XDG_DATA_HOME",   "XDG_DATA_DIRS",
+    "FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME",       "XDG_CONFIG_HOME",
+    "XDG_DATA_HOME",   "XDG_DATA_DIRS",   "LD_LIBRARY_PATH",    "LD_PRELOAD",
 };
 
 // The key's entry for the preferred language: named so that no real
@@ -137,17 +138,21 @@ FontCacheKey currentFontCacheKey(const std::vector<std::string>& fontFiles) {
     paths.insert(parentOf(input));
   }
   addUserConfigPlaces(paths);
-  addLibraryOf(reinterpret_cast<const void*>(&FcInit), paths);
-  addLibraryOf(reinterpret_cast<const void*>(&FT_Init_FreeType), paths);
+  const FontconfigCalls* fontconfig = fontconfigCalls();
+  const FreeTypeCalls* freeType = freeTypeCalls();
+  if (fontconfig) addLibraryOf(reinterpret_cast<const void*>(fontconfig->FcInit), paths);
+  if (freeType) addLibraryOf(reinterpret_cast<const void*>(freeType->FT_Init_FreeType), paths);
   for (const std::string& path : paths) key.files.push_back({path, stampOf(path)});
-  key.fontconfigVersion = static_cast<uint32_t>(FcGetVersion());
+  if (fontconfig) key.fontconfigVersion = static_cast<uint32_t>(fontconfig->FcGetVersion());
   return key;
 }
 
 bool fontCacheKeyHolds(const FontCacheKey& key) {
   // A key of another renderer is not one this code wrote, whatever it says.
   if (key.renderer != kRendererIdentity) return false;
-  if (key.fontconfigVersion != static_cast<uint32_t>(FcGetVersion())) return false;
+  // The version is not compared: asking it would load fontconfig, which a
+  // warm start must not. Another version is another library file, which
+  // the file stamps catch.
   const std::vector<EnvironmentValue> now = currentEnvironment();
   if (key.environment.size() != now.size()) return false;
   for (size_t i = 0; i < now.size(); ++i) {

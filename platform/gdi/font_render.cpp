@@ -5,12 +5,8 @@
 #include "gdi/font_render.h"
 
 #include "base/case_fold.h"
+#include "gdi/font_libraries.h"
 #include "kernel/codepage.h"
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_ADVANCES_H
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <set>
@@ -44,23 +40,27 @@ bool isDialogFace(std::string_view face) {
 
 int roundedDiv(long num, long den) { return static_cast<int>((num + den / 2) / den); }
 
-// FreeType and fontconfig for the whole process, started on first need.
+// FreeType and fontconfig for the whole process, opened and started on
+// first need.
 struct Renderer {
   FT_Library library = nullptr;
   bool fontconfigUp = false;
 
   FT_Library ft() {
-    if (!library && FT_Init_FreeType(&library) != 0) library = nullptr;
+    const FreeTypeCalls* calls = freeTypeCalls();
+    if (!library && calls && calls->FT_Init_FreeType(&library) != 0) library = nullptr;
     return library;
   }
-  bool fc() {
-    if (!fontconfigUp) fontconfigUp = FcInit() == FcTrue;
-    return fontconfigUp;
+  // Fontconfig's calls once it is started; null when it cannot be.
+  const FontconfigCalls* fc() {
+    const FontconfigCalls* calls = fontconfigCalls();
+    if (!fontconfigUp && calls) fontconfigUp = calls->FcInit() == FcTrue;
+    return fontconfigUp ? calls : nullptr;
   }
   void release() {
-    if (library) FT_Done_FreeType(library);
+    if (library) freeTypeCalls()->FT_Done_FreeType(library);
     library = nullptr;
-    if (fontconfigUp) FcFini();
+    if (fontconfigUp) fontconfigCalls()->FcFini();
     fontconfigUp = false;
   }
   ~Renderer() { release(); }
@@ -78,26 +78,27 @@ struct FontFile {
 
 // Asks fontconfig for the best file of that family; false when it has none.
 bool matchFile(const std::string& family, FontWeight weight, FontFile& out) {
-  if (!renderer().fc()) return false;
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(pattern, FC_WEIGHT, weight == FontWeight::Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  const FontconfigCalls* fc = renderer().fc();
+  if (!fc) return false;
+  FcPattern* pattern = fc->FcPatternCreate();
+  fc->FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  fc->FcPatternAddInteger(pattern, FC_WEIGHT, weight == FontWeight::Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  fc->FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+  fc->FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  fc->FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  fc->FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
+  FcPattern* match = fc->FcFontMatch(nullptr, pattern, &result);
+  fc->FcPatternDestroy(pattern);
   if (!match) return false;
   FcChar8* file = nullptr;
   int index = 0;
-  const bool found = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch;
+  const bool found = fc->FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch;
   if (found) {
     out.path = reinterpret_cast<const char*>(file);
-    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) out.index = index;
+    if (fc->FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) out.index = index;
   }
-  FcPatternDestroy(match);
+  fc->FcPatternDestroy(match);
   return found;
 }
 
@@ -105,32 +106,33 @@ bool matchFile(const std::string& family, FontWeight weight, FontFile& out) {
 class Face : public SizeProbe {
  public:
   ~Face() override {
-    if (face_) FT_Done_Face(face_);
+    if (face_) ft_->FT_Done_Face(face_);
   }
 
   bool open(const std::string& family, FontWeight weight, std::string& path) {
     FontFile file;
     if (!matchFile(family, weight, file) && !matchFile("sans-serif", weight, file)) return false;
     FT_Library lib = renderer().ft();
-    if (!lib || FT_New_Face(lib, file.path.c_str(), file.index, &face_) != 0) {
+    ft_ = freeTypeCalls();
+    if (!lib || ft_->FT_New_Face(lib, file.path.c_str(), file.index, &face_) != 0) {
       face_ = nullptr;
       return false;
     }
-    FT_Select_Charmap(face_, FT_ENCODING_UNICODE);
+    ft_->FT_Select_Charmap(face_, FT_ENCODING_UNICODE);
     path = file.path;
     return true;
   }
 
   void setSize(int size26_6) {
     if (size26_6 == size_) return;
-    FT_Set_Char_Size(face_, 0, size26_6, 72, 72);
+    ft_->FT_Set_Char_Size(face_, 0, size26_6, 72, 72);
     size_ = size26_6;
   }
   int ascender() const { return static_cast<int>((face_->size->metrics.ascender + 63) >> 6); }
   int descender() const { return static_cast<int>((-face_->size->metrics.descender + 63) >> 6); }
 
   int hintedAdvance(char32_t ch) const {
-    if (FT_Load_Char(face_, ch, kLoadFlags) != 0) return 0;
+    if (ft_->FT_Load_Char(face_, ch, kLoadFlags) != 0) return 0;
     return static_cast<int>((face_->glyph->advance.x + 32) >> 6);
   }
   int alphabetWidth() const {
@@ -184,8 +186,8 @@ class Face : public SizeProbe {
 
   void setUnderline(FontMetrics& metrics) const {
     const FT_Fixed scale = face_->size->metrics.y_scale;
-    const long position = -FT_MulFix(face_->underline_position, scale);
-    const long thickness = FT_MulFix(face_->underline_thickness, scale);
+    const long position = -ft_->FT_MulFix(face_->underline_position, scale);
+    const long thickness = ft_->FT_MulFix(face_->underline_thickness, scale);
     metrics.underlineOffset = std::max(1, roundedDiv(position, 64));
     metrics.underlineThickness = std::max(1, roundedDiv(thickness, 64));
   }
@@ -209,16 +211,16 @@ class Face : public SizeProbe {
     long sum = 0;
     for (char c : kAlphabet) {
       FT_Fixed advance = 0;
-      const FT_UInt index = FT_Get_Char_Index(face_, static_cast<unsigned char>(c));
-      if (FT_Get_Advance(face_, index, FT_LOAD_NO_SCALE, &advance) == 0) sum += advance;
+      const FT_UInt index = ft_->FT_Get_Char_Index(face_, static_cast<unsigned char>(c));
+      if (ft_->FT_Get_Advance(face_, index, FT_LOAD_NO_SCALE, &advance) == 0) sum += advance;
     }
     return sum;
   }
 
   void renderGlyph(unsigned char byte, Glyph& g, std::vector<uint8_t>& coverage) const {
-    const FT_UInt index = FT_Get_Char_Index(face_, unicodeFromCp1252(byte));
-    if (FT_Load_Glyph(face_, index, kLoadFlags) != 0) return;
-    if (FT_Render_Glyph(face_->glyph, kRenderMode) != 0) return;
+    const FT_UInt index = ft_->FT_Get_Char_Index(face_, unicodeFromCp1252(byte));
+    if (ft_->FT_Load_Glyph(face_, index, kLoadFlags) != 0) return;
+    if (ft_->FT_Render_Glyph(face_->glyph, kRenderMode) != 0) return;
     const FT_GlyphSlot slot = face_->glyph;
     const FT_Bitmap& bm = slot->bitmap;
     g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
@@ -235,15 +237,16 @@ class Face : public SizeProbe {
     }
   }
 
+  const FreeTypeCalls* ft_ = nullptr;  // set whenever face_ is
   FT_Face face_ = nullptr;
   int size_ = -1;
   long alphabetUnits_ = -1;
 };
 
-void collectStrings(FcStrList* list, std::set<std::string>& out) {
+void collectStrings(const FontconfigCalls* fc, FcStrList* list, std::set<std::string>& out) {
   if (!list) return;
-  while (FcChar8* s = FcStrListNext(list)) out.insert(reinterpret_cast<const char*>(s));
-  FcStrListDone(list);
+  while (FcChar8* s = fc->FcStrListNext(list)) out.insert(reinterpret_cast<const char*>(s));
+  fc->FcStrListDone(list);
 }
 
 }  // namespace
@@ -284,11 +287,12 @@ FontData renderFont(std::string_view face, int pointSize, int dpi, FontWeight we
 
 std::vector<std::string> fontconfigInputs() {
   std::set<std::string> inputs;
-  if (!renderer().fc()) return {};
-  FcConfig* config = FcConfigGetCurrent();
-  collectStrings(FcConfigGetConfigFiles(config), inputs);
-  collectStrings(FcConfigGetConfigDirs(config), inputs);
-  collectStrings(FcConfigGetFontDirs(config), inputs);
+  const FontconfigCalls* fc = renderer().fc();
+  if (!fc) return {};
+  FcConfig* config = fc->FcConfigGetCurrent();
+  collectStrings(fc, fc->FcConfigGetConfigFiles(config), inputs);
+  collectStrings(fc, fc->FcConfigGetConfigDirs(config), inputs);
+  collectStrings(fc, fc->FcConfigGetFontDirs(config), inputs);
   return {inputs.begin(), inputs.end()};
 }
 

@@ -1,7 +1,11 @@
 // PNG files through libpng's simplified API, which handles every colour type
-// and reports errors without longjmp reaching our code.
+// and reports errors without longjmp reaching our code. libpng is opened at
+// run time (runtime_library.h), when the first picture is read or written.
 
 #include "gdi/png.h"
+
+#include "base/program_name.h"
+#include "gdi/runtime_library.h"
 
 #include <png.h>
 
@@ -12,11 +16,45 @@
 namespace layer {
 
 namespace {
+
 constexpr int kBytesPerRgb = 3;
+// The soname of the version the build was made against.
+constexpr const char* kPngLibrary = "libpng16.so.16";
+
+#define DLG_PNG_CALLS(CALL)                 \
+  CALL(png_image_begin_read_from_file)      \
+  CALL(png_image_finish_read)               \
+  CALL(png_image_write_to_file)             \
+  CALL(png_image_free)
+
+#define DLG_DECLARE_CALL(name) decltype(&::name) name = nullptr;
+struct PngCalls {
+  DLG_PNG_CALLS(DLG_DECLARE_CALL)
+};
+#undef DLG_DECLARE_CALL
+
+// libpng's calls, opened on first use; null when it cannot be opened.
+const PngCalls* png() {
+  static bool tried = false;
+  static bool usable = false;
+  static PngCalls calls;
+  if (!tried) {
+    tried = true;
+    void* library = openRuntimeLibrary(kPngLibrary);
+    usable = library != nullptr;
+#define DLG_RESOLVE_CALL(name) usable = usable && resolveRuntimeCall(library, #name, calls.name);
+    DLG_PNG_CALLS(DLG_RESOLVE_CALL)
+#undef DLG_RESOLVE_CALL
+    if (library != nullptr && !usable) printNotice("%s lacks a function the layer calls", kPngLibrary);
+  }
+  return usable ? &calls : nullptr;
 }
 
+}  // namespace
+
 bool writePng(const Surface& surface, const std::string& path) {
-  if (surface.isEmpty()) return false;
+  const PngCalls* calls = png();
+  if (surface.isEmpty() || calls == nullptr) return false;
   std::vector<unsigned char> rgb(static_cast<size_t>(surface.width()) * surface.height() * kBytesPerRgb);
   unsigned char* out = rgb.data();
   for (int y = 0; y < surface.height(); ++y) {
@@ -33,23 +71,25 @@ bool writePng(const Surface& surface, const std::string& path) {
   image.width = static_cast<png_uint_32>(surface.width());
   image.height = static_cast<png_uint_32>(surface.height());
   image.format = PNG_FORMAT_RGB;
-  const bool ok = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
-  png_image_free(&image);
+  const bool ok = calls->png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+  calls->png_image_free(&image);
   if (!ok) std::remove(path.c_str());
   return ok;
 }
 
 bool readPng(const std::string& path, Surface& surface) {
+  const PngCalls* calls = png();
+  if (calls == nullptr) return false;
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  if (!calls->png_image_begin_read_from_file(&image, path.c_str())) return false;
   image.format = PNG_FORMAT_RGB;
   std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
   // Transparent pixels are composited on black, which is what a Surface means by "nothing".
   png_color background{0, 0, 0};
-  if (!png_image_finish_read(&image, &background, rgb.data(), 0, nullptr)) {
-    png_image_free(&image);
+  if (!calls->png_image_finish_read(&image, &background, rgb.data(), 0, nullptr)) {
+    calls->png_image_free(&image);
     return false;
   }
   Surface result(static_cast<int>(image.width), static_cast<int>(image.height));
