@@ -3,7 +3,9 @@
 hicolor/SIZExSIZE/apps/, and the icon each program carries in its resources
 (../../tarvok/art/tarvok.ico, ../../pellix/art/pellix.ico), which holds the
 sizes a window manager, a task bar and Alt+Tab pick from: 16, 32, 48 and 256,
-each as a 32-bit image with alpha.
+each as a 32-bit image with alpha. The 256 image is stored PNG-compressed,
+as Windows stores its large icon images: a kilobyte or two in the program
+instead of a quarter of a megabyte of pixels.
 
 The calculator's picture is the 32 x 32 drawing in
 ../../tarvok/art/tarvok-drawing.ico (made by make_art.py there). The
@@ -187,13 +189,17 @@ def icon_image_bytes(rows):
     return header + bytes(pixels) + bytes(mask)
 
 
+PNG_ICON_SIZE = 256
+
+
 def ico_bytes(images):
-    """An .ico file of the given pictures; a size of 256 is written as 0."""
+    """An .ico file of the given pictures; a size of 256 is written as 0,
+    and that image is a PNG file (the same bytes as the desktop icon's)."""
     directory = struct.pack("<HHH", 0, 1, len(images))
     offset = len(directory) + 16 * len(images)
     entries, bodies = b"", b""
     for rows in images:
-        body = icon_image_bytes(rows)
+        body = png_bytes(rows) if len(rows) >= PNG_ICON_SIZE else icon_image_bytes(rows)
         size = len(rows) % 256
         entries += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(body), offset + len(bodies))
         bodies += body

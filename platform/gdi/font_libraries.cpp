@@ -2,7 +2,7 @@
 #include "gdi/font_libraries.h"
 
 #include "base/program_name.h"
-#include "gdi/runtime_library.h"
+#include "kernel/runtime_library.h"
 
 namespace layer {
 
@@ -11,25 +11,6 @@ namespace {
 // The sonames of the versions the build was made against.
 constexpr const char* kFreeTypeLibrary = "libfreetype.so.6";
 constexpr const char* kFontconfigLibrary = "libfontconfig.so.1";
-
-// A library's table, filled on first use; `usable` only when every call was
-// found.
-template <class Calls>
-struct Opened {
-  bool tried = false;
-  bool usable = false;
-  Calls calls;
-};
-
-Opened<FreeTypeCalls>& freeType() {
-  static Opened<FreeTypeCalls> opened;
-  return opened;
-}
-
-Opened<FontconfigCalls>& fontconfig() {
-  static Opened<FontconfigCalls> opened;
-  return opened;
-}
 
 #define DLG_RESOLVE_CALL(name) found = resolveRuntimeCall(library, #name, calls.name) && found;
 
@@ -48,22 +29,27 @@ bool resolveAll(void* library, FontconfigCalls& calls) {
 #undef DLG_RESOLVE_CALL
 
 template <class Calls>
-const Calls* open(Opened<Calls>& opened, const char* soname) {
-  if (!opened.tried) {
-    opened.tried = true;
-    void* library = openRuntimeLibrary(soname);
-    opened.usable = library != nullptr && resolveAll(library, opened.calls);
-    if (library != nullptr && !opened.usable) printNotice("%s lacks a function the renderer calls", soname);
+const Calls* openOrSay(const char* soname, Calls& calls) {
+  const Calls* opened = openRuntimeCalls(soname, calls, [](void* library, Calls& c) { return resolveAll(library, c); });
+  if (opened == nullptr) {
+    const char* reason = dlerror();
+    printNotice("cannot use %s, so text is drawn without a font: %s", soname, reason ? reason : "a call is missing");
   }
-  return opened.usable ? &opened.calls : nullptr;
+  return opened;
 }
 
 }  // namespace
 
-const FreeTypeCalls* freeTypeCalls() { return open(freeType(), kFreeTypeLibrary); }
+const FreeTypeCalls* freeTypeCalls() {
+  static FreeTypeCalls calls;
+  static const FreeTypeCalls* opened = openOrSay(kFreeTypeLibrary, calls);
+  return opened;
+}
 
-const FontconfigCalls* fontconfigCalls() { return open(fontconfig(), kFontconfigLibrary); }
-
-bool fontLibrariesOpened() { return freeType().tried || fontconfig().tried; }
+const FontconfigCalls* fontconfigCalls() {
+  static FontconfigCalls calls;
+  static const FontconfigCalls* opened = openOrSay(kFontconfigLibrary, calls);
+  return opened;
+}
 
 }  // namespace layer

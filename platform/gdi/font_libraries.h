@@ -1,5 +1,5 @@
 // FreeType and fontconfig, opened at run time the first time a font has to
-// be found or rendered (runtime_library.h). A start whose fonts all come
+// be found or rendered (kernel/runtime_library.h). A start whose fonts all come
 // from the font cache loads neither, nor what they pull in (libpng, zlib,
 // expat, brotli).
 #pragma once
@@ -11,39 +11,39 @@
 
 namespace layer {
 
-#define DLG_FREETYPE_CALLS(CALL)                                                                                    \
-  CALL(FT_Init_FreeType)                                                                                           \
-  CALL(FT_Done_FreeType)                                                                                           \
-  CALL(FT_New_Face)                                                                                                \
-  CALL(FT_Done_Face)                                                                                               \
-  CALL(FT_Select_Charmap)                                                                                          \
-  CALL(FT_Set_Char_Size)                                                                                           \
-  CALL(FT_Load_Char)                                                                                               \
-  CALL(FT_Load_Glyph)                                                                                              \
-  CALL(FT_Render_Glyph)                                                                                            \
-  CALL(FT_Get_Char_Index)                                                                                          \
-  CALL(FT_Get_Advance)                                                                                             \
+#define DLG_FREETYPE_CALLS(CALL) \
+  CALL(FT_Init_FreeType)         \
+  CALL(FT_Done_FreeType)         \
+  CALL(FT_New_Face)              \
+  CALL(FT_Done_Face)             \
+  CALL(FT_Select_Charmap)        \
+  CALL(FT_Set_Char_Size)         \
+  CALL(FT_Load_Char)             \
+  CALL(FT_Load_Glyph)            \
+  CALL(FT_Render_Glyph)          \
+  CALL(FT_Get_Char_Index)        \
+  CALL(FT_Get_Advance)           \
   CALL(FT_MulFix)
 
-#define DLG_FONTCONFIG_CALLS(CALL)                                                                                  \
-  CALL(FcInit)                                                                                                     \
-  CALL(FcFini)                                                                                                     \
-  CALL(FcGetVersion)                                                                                               \
-  CALL(FcPatternCreate)                                                                                            \
-  CALL(FcPatternDestroy)                                                                                           \
-  CALL(FcPatternAddString)                                                                                         \
-  CALL(FcPatternAddInteger)                                                                                        \
-  CALL(FcPatternAddBool)                                                                                           \
-  CALL(FcPatternGetString)                                                                                         \
-  CALL(FcPatternGetInteger)                                                                                        \
-  CALL(FcConfigSubstitute)                                                                                         \
-  CALL(FcDefaultSubstitute)                                                                                        \
-  CALL(FcFontMatch)                                                                                                \
-  CALL(FcConfigGetCurrent)                                                                                         \
-  CALL(FcConfigGetConfigFiles)                                                                                     \
-  CALL(FcConfigGetConfigDirs)                                                                                      \
-  CALL(FcConfigGetFontDirs)                                                                                        \
-  CALL(FcStrListNext)                                                                                              \
+#define DLG_FONTCONFIG_CALLS(CALL) \
+  CALL(FcInit)                     \
+  CALL(FcFini)                     \
+  CALL(FcGetVersion)               \
+  CALL(FcPatternCreate)            \
+  CALL(FcPatternDestroy)           \
+  CALL(FcPatternAddString)         \
+  CALL(FcPatternAddInteger)        \
+  CALL(FcPatternAddBool)           \
+  CALL(FcPatternGetString)         \
+  CALL(FcPatternGetInteger)        \
+  CALL(FcConfigSubstitute)         \
+  CALL(FcDefaultSubstitute)        \
+  CALL(FcFontMatch)                \
+  CALL(FcConfigGetCurrent)         \
+  CALL(FcConfigGetConfigFiles)     \
+  CALL(FcConfigGetConfigDirs)      \
+  CALL(FcConfigGetFontDirs)        \
+  CALL(FcStrListNext)              \
   CALL(FcStrListDone)
 
 #define DLG_DECLARE_CALL(name) decltype(&::name) name = nullptr;
@@ -63,8 +63,5 @@ struct FontconfigCalls {
 // text is laid out but draws no ink, as on a system without fonts).
 const FreeTypeCalls* freeTypeCalls();
 const FontconfigCalls* fontconfigCalls();
-
-// Whether either library has been opened in this process.
-bool fontLibrariesOpened();
 
 }  // namespace layer

@@ -1,13 +1,11 @@
 // PNG files through libpng's simplified API, which handles every colour type
 // and reports errors without longjmp reaching our code. libpng is opened at
-// run time (runtime_library.h), when the first picture is read or written.
+// run time (kernel/png_library.h) for each picture read or written.
 
 #include "gdi/png.h"
 
 #include "base/program_name.h"
-#include "gdi/runtime_library.h"
-
-#include <png.h>
+#include "kernel/png_library.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,43 +16,23 @@ namespace layer {
 namespace {
 
 constexpr int kBytesPerRgb = 3;
-// The soname of the version the build was made against.
-constexpr const char* kPngLibrary = "libpng16.so.16";
-
-#define DLG_PNG_CALLS(CALL)                 \
-  CALL(png_image_begin_read_from_file)      \
-  CALL(png_image_finish_read)               \
-  CALL(png_image_write_to_file)             \
-  CALL(png_image_free)
-
-#define DLG_DECLARE_CALL(name) decltype(&::name) name = nullptr;
-struct PngCalls {
-  DLG_PNG_CALLS(DLG_DECLARE_CALL)
-};
-#undef DLG_DECLARE_CALL
-
-// libpng's calls, opened on first use; null when it cannot be opened.
-const PngCalls* png() {
-  static bool tried = false;
-  static bool usable = false;
-  static PngCalls calls;
-  if (!tried) {
-    tried = true;
-    void* library = openRuntimeLibrary(kPngLibrary);
-    usable = library != nullptr;
-#define DLG_RESOLVE_CALL(name) usable = usable && resolveRuntimeCall(library, #name, calls.name);
-    DLG_PNG_CALLS(DLG_RESOLVE_CALL)
-#undef DLG_RESOLVE_CALL
-    if (library != nullptr && !usable) printNotice("%s lacks a function the layer calls", kPngLibrary);
-  }
-  return usable ? &calls : nullptr;
+// Says once that PNG files cannot be made or read here.
+void sayPngUnusable() {
+  static bool said = false;
+  if (!said) printNotice("cannot use libpng, so no PNG file is read or written");
+  said = true;
 }
 
 }  // namespace
 
 bool writePng(const Surface& surface, const std::string& path) {
-  const PngCalls* calls = png();
-  if (surface.isEmpty() || calls == nullptr) return false;
+  if (surface.isEmpty()) return false;
+  const PngLibrary library;
+  const PngCalls* calls = library.calls();
+  if (calls == nullptr) {
+    sayPngUnusable();
+    return false;
+  }
   std::vector<unsigned char> rgb(static_cast<size_t>(surface.width()) * surface.height() * kBytesPerRgb);
   unsigned char* out = rgb.data();
   for (int y = 0; y < surface.height(); ++y) {
@@ -78,8 +56,12 @@ bool writePng(const Surface& surface, const std::string& path) {
 }
 
 bool readPng(const std::string& path, Surface& surface) {
-  const PngCalls* calls = png();
-  if (calls == nullptr) return false;
+  const PngLibrary library;
+  const PngCalls* calls = library.calls();
+  if (calls == nullptr) {
+    sayPngUnusable();
+    return false;
+  }
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "kernel/byte_reader.h"
+#include "kernel/png_library.h"
 #include "kernel/resources.h"
 
 namespace layer {
@@ -193,6 +194,10 @@ bool checkDib(const unsigned char* data, size_t size, int& width, int& height) {
 }
 
 bool decodeIconImage(const unsigned char* data, size_t size, DecodedImage& out) {
+  // Large icon images are stored as PNG files, as Windows stores them, so a
+  // program carries a few kilobytes for its 256-pixel picture, not a quarter
+  // of a megabyte.
+  if (isPngData(data, size)) return decodePngImage(data, size, out);
   DibLayout layout;
   if (data == nullptr || !readDibLayout(data, size, 2, layout) || !hasWholeMask(size, layout)) return false;
   if (!decodePixels(data, layout, AlphaSource::FromPixels, out)) return false;

@@ -128,7 +128,8 @@ bool checkDib(const unsigned char* data, size_t size, int& width, int& height);
 bool decodeIconGroup(const ResourceEntry& group, int wantedSize, DecodedImage& out);
 
 // Decodes one RT_ICON image: a DIB of twice the icon's height holding the
-// colour bits and then the 1-bit AND mask.
+// colour bits and then the 1-bit AND mask, or a PNG file (the form Windows
+// keeps its large icon images in), decoded with libpng opened at run time.
 bool decodeIconImage(const unsigned char* data, size_t size, DecodedImage& out);
 
 }  // namespace layer

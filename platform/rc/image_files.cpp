@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kernel/byte_reader.h"
+#include "kernel/png_library.h"
 #include "kernel/resources.h"
 
 namespace rc {
@@ -18,7 +19,6 @@ constexpr size_t kPaletteEntrySize = 4;
 constexpr uint16_t kIcoType = 1;
 constexpr size_t kIcoDirectorySize = 6;
 constexpr size_t kIcoEntrySize = 16;
-constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G'};
 
 std::vector<unsigned char> bytesOf(const std::string& file) { return {file.begin(), file.end()}; }
 
@@ -93,15 +93,17 @@ IconFile iconFromIcoFile(const std::string& fileText, const std::string& path, c
     imageBytes += info.size;
     if (imageBytes > imageSpace) failAt(pos, which + " overlaps another image");
     const unsigned char* data = file.data() + offset;
-    if (info.size >= sizeof kPngSignature && std::memcmp(data, kPngSignature, sizeof kPngSignature) == 0) {
-      failAt(pos, which + " is PNG-compressed; only BMP icon images are supported");
-    }
+    // A PNG-compressed image (how large sizes are stored) is kept as it is:
+    // Windows and the layer both read it so.
+    const bool png = layer::isPngData(data, info.size);
     layer::DecodedImage image;
-    if (!layer::decodeIconImage(data, info.size, image)) failAt(pos, which + " is not a valid icon bitmap");
-    // Older files leave these two zero; the image's own header has them.
+    if (!layer::decodeIconImage(data, info.size, image))
+      failAt(pos, which + (png ? " is not a PNG image that can be read" : " is not a valid icon bitmap"));
+    // Older files leave these two zero; the image's own header has them (a
+    // PNG's pixels are always 32-bit with alpha once read).
     if (info.planes == 0) info.planes = 1;
     if (info.bitCount == 0)
-      info.bitCount = static_cast<uint16_t>(data[kBitCountField] | (data[kBitCountField + 1] << 8));
+      info.bitCount = png ? 32 : static_cast<uint16_t>(data[kBitCountField] | (data[kBitCountField + 1] << 8));
     icon.infos.push_back(info);
     icon.images.emplace_back(data, data + info.size);
   }

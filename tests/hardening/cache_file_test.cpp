@@ -11,7 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <algorithm>
+#include <iterator>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "gdi/font_cache.h"
 #include "gdi/font_cache_format.h"
@@ -209,6 +213,38 @@ TEST_F(CacheFileTest, BothProgramsShareOneFile) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(cacheDirectory())) names.push_back(entry.path().filename());
   EXPECT_EQ(names.size(), 1u) << "one cache file for both programs";
+}
+
+// The libraries a start from a warm cache must not load: fonts come from
+// the file, and the icon's PNG image is decoded with libpng opened and
+// closed again.
+std::vector<std::string> librariesMappedBy(pid_t pid) {
+  static const char* const kLibraries[] = {"libfreetype", "libfontconfig", "libpng", "libz.", "libexpat"};
+  std::vector<std::string> mapped;
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  const std::string text{std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>()};
+  for (const char* library : kLibraries) {
+    if (text.find(std::string("/") + library) != std::string::npos) mapped.push_back(library);
+  }
+  return mapped;
+}
+
+TEST_F(CacheFileTest, AWarmStartLoadsNeitherTheFontLibrariesNorLibpng) {
+  const pid_t cold = startCalculator();
+  expectAliveAndAnswering(cold, kCalculator, IDC_EAX);
+  const std::vector<std::string> coldLibraries = librariesMappedBy(cold);
+  // Seen here, so the look below can see them too.
+  EXPECT_NE(std::find(coldLibraries.begin(), coldLibraries.end(), "libfreetype"), coldLibraries.end());
+  EXPECT_NE(std::find(coldLibraries.begin(), coldLibraries.end(), "libfontconfig"), coldLibraries.end());
+  endCalculator(cold);
+  ASSERT_TRUE(fs::is_regular_file(cacheFile()));
+
+  for (const bool calculator : {true, false}) {
+    SCOPED_TRACE(calculator ? "tarvok" : "pellix");
+    const pid_t pid = calculator ? startCalculator() : startViewer();
+    expectAliveAndAnswering(pid, calculator ? kCalculator : kViewer, calculator ? IDC_EAX : IDC_ARRIVED);
+    EXPECT_EQ(librariesMappedBy(pid), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ const BadScript kBadScripts[] = {
     {"missing_bitmap", "\nX BITMAP \"nowhere.bmp\"\n", 2, "cannot find file 'nowhere.bmp'"},
     {"not_a_bmp", "X BITMAP \"not_a_picture.bmp\"\n", 1, "is not a BMP file"},
     {"not_an_ico", "1 ICON \"tiny24.bmp\"\n", 1, "is not an ICO file"},
+    {"broken_png_icon", "1 ICON \"broken_png.ico\"\n", 1, "is not a PNG image that can be read"},
     {"duplicate_id", "5 MENU\nBEGIN\n MENUITEM \"a\", 1\nEND\n5 MENU\nBEGIN\n MENUITEM \"a\", 1\nEND\n", 5,
      "duplicate MENU resource 5"},
     {"control_id_range", "1 DIALOG 0, 0, 10, 10\nBEGIN\n  LTEXT \"a\", 70000, 0, 0, 1, 1\nEND\n", 3,
