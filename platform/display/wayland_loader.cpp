@@ -94,7 +94,7 @@ std::string programDirectory() {
 }  // namespace
 
 // Null with `problem` empty when no compositor answers, or saying why the
-// module could not be loaded.
+// module could not be loaded or the compositor ended the connection.
 Display* openWaylandDisplay(std::string& problem) {
   const std::string path = programDirectory() + "/" + wayland::kModuleFileName;
   // The module may be left out of an install (it comes in a package of its
@@ -117,7 +117,7 @@ Display* openWaylandDisplay(std::string& problem) {
     return nullptr;
   }
   // The module stays loaded to the end, as the display does.
-  Display* display = create(host());
+  Display* display = create(host(), problem);
   if (display == nullptr) dlclose(module);
   return display;
 }

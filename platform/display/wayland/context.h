@@ -19,6 +19,7 @@
 #include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -175,6 +176,7 @@ struct Context {
   const Host* host = nullptr;
   const layer::Display* display = nullptr;  // whose sink hears what happens
   wl_display* connection = nullptr;
+  std::chrono::steady_clock::time_point answerBy;  // the start's round trips give up then
   wl_registry* registry = nullptr;
   wl_compositor* compositor = nullptr;
   wl_subcompositor* subcompositor = nullptr;
@@ -256,6 +258,11 @@ bool readClipboard(Context& context, std::string& text);
 
 // wayland_display.cpp: ends the program when the connection is gone.
 [[noreturn]] void connectionLost(Context& context);
+// The line that says how the connection ended.
+std::string lossOf(Context& context);
+// A round trip that gives up at `answerBy`, so that a compositor that never
+// answers cannot hold the start up; false when it did not come back.
+bool roundtripInTime(Context& context);
 void flushConnection(Context& context);
 
 }  // namespace layer::wayland

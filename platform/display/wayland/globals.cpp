@@ -160,7 +160,7 @@ bool bindGlobals(Context& c) {
   // The first round trip lists the globals, the second brings what the bound
   // ones say of themselves (output scales, modes and logical sizes, seat
   // capabilities) and the probe's preferred scale, if it comes at once.
-  if (wl_display_roundtrip(c.connection) < 0) return false;
+  if (!roundtripInTime(c)) return false;
   if (c.compositor == nullptr || c.shm == nullptr || c.wmBase == nullptr) return false;
   wl_surface* probe = nullptr;
   wp_fractional_scale_v1* probeScale = nullptr;
@@ -170,7 +170,7 @@ bool bindGlobals(Context& c) {
     probeScale = wp_fractional_scale_manager_v1_get_fractional_scale(c.fractionalManager, probe);
     wp_fractional_scale_v1_add_listener(probeScale, &kProbeListener, &preferred120);
   }
-  const bool answered = wl_display_roundtrip(c.connection) >= 0;
+  const bool answered = roundtripInTime(c);
   if (probeScale) wp_fractional_scale_v1_destroy(probeScale);
   if (probe) wl_surface_destroy(probe);
   if (!answered) return false;

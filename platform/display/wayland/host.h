@@ -47,8 +47,9 @@ struct Host {
 };
 
 // The module's one entry point: the display, or null (with nothing printed)
-// when no compositor answers.
-using CreateDisplay = layer::Display* (*)(const Host& host);
+// when no compositor answers; `problem` then says what went wrong, when the
+// compositor answered and ended the connection (a protocol error).
+using CreateDisplay = layer::Display* (*)(const Host& host, std::string& problem);
 inline constexpr const char* kCreateDisplaySymbol = "dlgCreateWaylandDisplay";
 inline constexpr const char* kModuleFileName = "dlg-wayland.so";
 

@@ -14,7 +14,10 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdarg>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +28,13 @@ namespace layer::wayland {
 namespace {
 
 constexpr Size kUnknownScreen{1280, 1024};
+// How long a compositor may take to answer the first round trips. One that
+// accepted the connection and stays silent is taken for one that does not
+// answer: the program says so, or goes on to X11, rather than wait forever.
+constexpr auto kStartAnswer = std::chrono::seconds(5);
+
+void onSynced(void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; }
+const wl_callback_listener kSyncListener{onSynced};
 
 class WaylandDisplay final : public layer::Display {
  public:
@@ -35,9 +45,15 @@ class WaylandDisplay final : public layer::Display {
     c.connection = connection;
   }
 
-  bool start() {
+  // False when the compositor does not answer in time, or ends the
+  // connection (`problem` then says how).
+  bool start(std::string& problem) {
     Context& c = context_;
-    if (!bindGlobals(c)) return false;
+    c.answerBy = std::chrono::steady_clock::now() + kStartAnswer;
+    if (!bindGlobals(c)) {
+      if (wl_display_get_error(c.connection) != 0) problem = lossOf(c);
+      return false;
+    }
     wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     connectionWatch_ =
         c.host->watchFd(wl_display_get_fd(c.connection), POLLIN, [this](short revents) { onConnection(revents); });
@@ -206,19 +222,83 @@ Entry* Context::entryOf(wl_surface* surface) {
 int Context::toLayer(double logical) const { return scaling.toLayer(logical); }
 int Context::toLogical(int layerPixels) const { return scaling.toLogical(layerPixels); }
 
-void connectionLost(Context& context) {
-  const int error = wl_display_get_error(context.connection);
-  uint32_t code = 0;
-  const wl_interface* interface = nullptr;
-  if (error == EPROTO) wl_display_get_protocol_error(context.connection, &interface, &code);
-  char text[256];
-  if (interface != nullptr) {
-    std::snprintf(text, sizeof text, "the Wayland compositor ended the connection (protocol error %u on %s)", code,
-                  interface->name);
-  } else {
-    std::snprintf(text, sizeof text, "lost the connection to the Wayland compositor");
+bool roundtripInTime(Context& c) {
+  bool done = false;
+  wl_callback* callback = wl_display_sync(c.connection);
+  wl_callback_add_listener(callback, &kSyncListener, &done);
+  const int fd = wl_display_get_fd(c.connection);
+  auto left = [&] {
+    const auto rest = std::chrono::ceil<std::chrono::milliseconds>(c.answerBy - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, rest.count()));
+  };
+  bool answered = false;
+  for (;;) {
+    if (wl_display_dispatch_pending(c.connection) < 0) break;
+    if (done) {
+      answered = true;
+      break;
+    }
+    if (wl_display_flush(c.connection) < 0) {
+      pollfd writable{fd, POLLOUT, 0};
+      if (errno != EAGAIN || poll(&writable, 1, left()) == 0) break;
+      continue;
+    }
+    if (wl_display_prepare_read(c.connection) != 0) continue;
+    pollfd readable{fd, POLLIN, 0};
+    const int ready = poll(&readable, 1, left());
+    if (ready <= 0) {
+      wl_display_cancel_read(c.connection);
+      if (ready < 0 && errno == EINTR) continue;
+      break;
+    }
+    if (wl_display_read_events(c.connection) < 0) break;
   }
-  context.host->notice(text);
+  wl_callback_destroy(callback);
+  return answered;
+}
+
+namespace {
+
+// What libwayland last logged. It would print its lines on standard error
+// beside the program's own one; a protocol error's line ("xdg_surface@7:
+// error 3: TEXT") is kept instead, for the compositor's own words.
+char lastLog[512];
+void keepLog(const char* format, va_list args) { std::vsnprintf(lastLog, sizeof lastLog, format, args); }
+
+}  // namespace
+
+std::string lossOf(Context& context) {
+  const int error = wl_display_get_error(context.connection);
+  const wl_interface* interface = nullptr;
+  uint32_t object = 0;
+  uint32_t code = 0;
+  if (error == EPROTO) code = wl_display_get_protocol_error(context.connection, &interface, &object);
+  std::string where = interface != nullptr ? interface->name : "";
+  // An error on wl_display itself (an unknown object or request) is not
+  // kept as a protocol error by libwayland, only logged.
+  char loggedInterface[64] = {};
+  unsigned loggedObject = 0, loggedCode = 0;
+  int textAt = 0;
+  std::string said;
+  if (error != 0 && std::sscanf(lastLog, "%63[^@]@%u: error %u: %n", loggedInterface, &loggedObject, &loggedCode,
+                                &textAt) == 3 && textAt > 0) {
+    if (where.empty()) {
+      where = loggedInterface;
+      code = loggedCode;
+    }
+    said = lastLog + textAt;
+    while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.pop_back();
+    // The compositor's text, on the program's one line.
+    for (char& ch : said) ch = static_cast<unsigned char>(ch) < ' ' ? ' ' : ch;
+  }
+  if (where.empty()) return "lost the connection to the Wayland compositor";
+  std::string text = "the Wayland compositor ended the connection (protocol error " + std::to_string(code) + " on " +
+                     where + (said.empty() ? "" : ": " + said) + ")";
+  return text;
+}
+
+void connectionLost(Context& context) {
+  context.host->notice(lossOf(context).c_str());
   std::_Exit(1);
 }
 
@@ -233,11 +313,12 @@ void flushConnection(Context& context) {
 }  // namespace layer::wayland
 
 extern "C" __attribute__((visibility("default"))) layer::Display* dlgCreateWaylandDisplay(
-    const layer::wayland::Host& host) {
+    const layer::wayland::Host& host, std::string& problem) {
+  wl_log_set_handler_client(layer::wayland::keepLog);
   wl_display* connection = wl_display_connect(nullptr);
   if (connection == nullptr) return nullptr;
   auto* display = new layer::wayland::WaylandDisplay(host, connection);
-  if (!display->start()) {
+  if (!display->start(problem)) {
     delete display;
     wl_display_disconnect(connection);
     return nullptr;
