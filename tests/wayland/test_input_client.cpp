@@ -10,6 +10,8 @@
 //   key NAME ...      each key by its keysym name, e.g. Return, alt+t, ctrl+c
 //   type TEXT         the characters of TEXT
 //   down NAME         a key held down, by its keysym name; up NAME lets it go
+// Its keyboard has the US layout, or the layout and variant its arguments
+// name (wayland_test_input us intl: one with dead keys).
 #include <linux/input-event-codes.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -40,7 +42,8 @@ struct Client {
   zwp_virtual_keyboard_manager_v1* keyboardManager = nullptr;
   zwlr_virtual_pointer_v1* pointer = nullptr;
   zwp_virtual_keyboard_v1* keyboard = nullptr;
-  int width = 0, height = 0;
+  int width = 0, height = 0;  // the output's mode, in pixels
+  int scale = 1;
   uint32_t capabilities = 0;
   xkb_keymap* keymap = nullptr;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
@@ -60,7 +63,7 @@ void onMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t heigh
 }
 void onGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, int32_t) {}
 void onDone(void*, wl_output*) {}
-void onScale(void*, wl_output*, int32_t) {}
+void onScale(void* data, wl_output*, int32_t scale) { static_cast<Client*>(data)->scale = scale > 0 ? scale : 1; }
 const wl_output_listener kOutputListener{onGeometry, onMode, onDone, onScale, nullptr, nullptr};
 
 void onCapabilities(void* data, wl_seat*, uint32_t capabilities) {
@@ -75,7 +78,8 @@ void onGlobal(void* data, wl_registry* registry, uint32_t name, const char* inte
     c->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
     wl_seat_add_listener(c->seat, &kSeatListener, c);
   } else if (std::strcmp(interface, wl_output_interface.name) == 0 && !c->output) {
-    c->output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 1));
+    // Version 2 tells the output's scale.
+    c->output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
     wl_output_add_listener(c->output, &kOutputListener, c);
   } else if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0) {
     c->pointerManager = static_cast<zwlr_virtual_pointer_manager_v1*>(
@@ -88,9 +92,9 @@ void onGlobal(void* data, wl_registry* registry, uint32_t name, const char* inte
 void onGlobalRemove(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener kRegistryListener{onGlobal, onGlobalRemove};
 
-bool sendKeymap(Client& c) {
+bool sendKeymap(Client& c, const char* layout, const char* variant) {
   xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-  xkb_rule_names names{"evdev", "pc105", "us", "", ""};
+  xkb_rule_names names{"evdev", "pc105", layout, variant, ""};
   c.keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
   if (!c.keymap) return false;
   char* text = xkb_keymap_get_as_string(c.keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
@@ -103,7 +107,7 @@ bool sendKeymap(Client& c) {
   return true;
 }
 
-// The key and the shift level that type a keysym on the US keymap.
+// The key and the shift level that type a keysym on the keymap.
 bool findKey(const Client& c, xkb_keysym_t wanted, uint32_t& key, bool& shifted) {
   for (xkb_keycode_t code = xkb_keymap_min_keycode(c.keymap); code <= xkb_keymap_max_keycode(c.keymap); ++code) {
     for (xkb_level_index_t level = 0; level < 2; ++level) {
@@ -173,9 +177,11 @@ bool pressChord(Client& c, const std::string& chord) {
   return true;
 }
 
+// Places are logical pixels, as the compositor lays windows out: the
+// output's mode divided by its scale.
 void moveTo(Client& c, uint32_t x, uint32_t y) {
-  zwlr_virtual_pointer_v1_motion_absolute(c.pointer, c.now(), x, y, static_cast<uint32_t>(c.width),
-                                          static_cast<uint32_t>(c.height));
+  zwlr_virtual_pointer_v1_motion_absolute(c.pointer, c.now(), x, y, static_cast<uint32_t>(c.width / c.scale),
+                                          static_cast<uint32_t>(c.height / c.scale));
   zwlr_virtual_pointer_v1_frame(c.pointer);
 }
 
@@ -245,7 +251,9 @@ bool run(Client& c, const std::string& line) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const char* layout = argc > 1 ? argv[1] : "us";
+  const char* variant = argc > 2 ? argv[2] : "";
   Client c;
   c.display = wl_display_connect(nullptr);
   if (!c.display) {
@@ -262,7 +270,7 @@ int main() {
   }
   c.pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(c.pointerManager, c.seat);
   c.keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(c.keyboardManager, c.seat);
-  if (!sendKeymap(c) || wl_display_roundtrip(c.display) < 0) {
+  if (!sendKeymap(c, layout, variant) || wl_display_roundtrip(c.display) < 0) {
     std::cout << "error no keymap" << std::endl;
     return 1;
   }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,17 +41,17 @@ class WaylandTest : public ::testing::Test {
   }
 
   // Starts the calculator and waits for its window on the compositor.
-  TreeWindow startCalculator() {
-    calculator = &session.startProgram("tarvok");
+  TreeWindow startCalculator(const std::map<std::string, std::string>& environment = {}) {
+    calculator = &session.startProgram("tarvok", {}, environment);
     TreeWindow window;
     EXPECT_TRUE(session.waitForWindow(kCalculatorCaption, window)) << calculator->errors();
     EXPECT_EQ(session.dlgctl({"wait", kCalculatorCaption}).status, 0) << calculator->errors();
     return window;
   }
 
-  void startInput() {
+  void startInput(const std::string& layout = "us", const std::string& variant = "") {
     std::string problem;
-    ASSERT_TRUE(session.startInput(problem)) << problem;
+    ASSERT_TRUE(session.startInput(problem, layout, variant)) << problem;
   }
 
   // Two answers from the programs: the input before them has been read and

@@ -316,8 +316,8 @@ void Session::end(Process& process) {
   process.pid_ = -1;
 }
 
-bool Session::startInput(std::string& problem) {
-  input_ = &spawn({binDirectory() + "/wayland_test_input"}, clientEnvironment(), true, false);
+bool Session::startInput(std::string& problem, const std::string& layout, const std::string& variant) {
+  input_ = &spawn({binDirectory() + "/wayland_test_input", layout, variant}, clientEnvironment(), true, false);
   std::string line;
   if (!input_->readLine(line, kInputTimeoutMs) || line != "ready") {
     problem = "the test input client did not start: " + line + input_->errors();

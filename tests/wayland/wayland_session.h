@@ -70,6 +70,8 @@ class Session {
   bool startXServer(std::string& problem);
 
   const std::string& desktopPath() const { return desktop_; }
+  // What a client of this desktop needs in its environment.
+  std::map<std::string, std::string> environment() const { return clientEnvironment(); }
 
   // A program of the build's bin/ on this compositor (DLG_DISPLAY=wayland),
   // or with `environment` overriding (DLG_DISPLAY=x11 with the X server).
@@ -84,8 +86,10 @@ class Session {
   Process& startTool(const std::vector<std::string>& argv);
   void end(Process& process);
 
-  // The input client; each command waits for the compositor's "ok".
-  bool startInput(std::string& problem);
+  // The input client, its keyboard with the US layout or the one named
+  // (layout "us", variant "intl": with dead keys); each command waits for the
+  // compositor's "ok".
+  bool startInput(std::string& problem, const std::string& layout = "us", const std::string& variant = "");
   bool input(const std::string& command);
 
   // sway's windows now, and waiting for one with this name.

@@ -75,24 +75,30 @@ void onRepeat(Context& c) {
   reportKey(c, again);
 }
 
-// The text a pressed key types, with dead keys composed first.
-std::string textOf(Keyboard& k, xkb_keycode_t code, xkb_keysym_t& sym) {
+// The text a pressed key types, with dead keys composed first; false when
+// the compose sequence took the key: a dead key that starts or goes on with
+// a sequence, or a key that cancels one (one that composes nothing with it,
+// Escape), which types nothing and is not passed on, as the X input method
+// filters such keys on X11. `sym` becomes the composed character's keysym.
+bool textOf(Keyboard& k, xkb_keycode_t code, xkb_keysym_t& sym, std::string& text) {
   char buffer[kTextBuffer] = {};
   if (!k.composeTried) startCompose(k);
   if (k.compose && xkb_compose_state_feed(k.compose, sym) == XKB_COMPOSE_FEED_ACCEPTED) {
     switch (xkb_compose_state_get_status(k.compose)) {
-      case XKB_COMPOSE_COMPOSING: return "";
-      case XKB_COMPOSE_CANCELLED: xkb_compose_state_reset(k.compose); return "";
+      case XKB_COMPOSE_COMPOSING: return false;
+      case XKB_COMPOSE_CANCELLED: xkb_compose_state_reset(k.compose); return false;
       case XKB_COMPOSE_COMPOSED:
         xkb_compose_state_get_utf8(k.compose, buffer, sizeof buffer);
         sym = xkb_compose_state_get_one_sym(k.compose);
         xkb_compose_state_reset(k.compose);
-        return buffer;
+        text = buffer;
+        return true;
       case XKB_COMPOSE_NOTHING: break;
     }
   }
   xkb_state_key_get_utf8(k.state, code, buffer, sizeof buffer);
-  return buffer;
+  text = buffer;
+  return true;
 }
 
 void onKeymap(void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
@@ -128,6 +134,8 @@ void onEnter(void* data, wl_keyboard*, uint32_t serial, wl_surface* surface, wl_
 void onLeave(void* data, wl_keyboard*, uint32_t, wl_surface* surface) {
   auto& c = *static_cast<Context*>(data);
   stopRepeat(c.keyboard);
+  // A dead key pressed here does not compose with a key typed elsewhere.
+  if (c.keyboard.compose) xkb_compose_state_reset(c.keyboard.compose);
   Entry* entry = c.entryOf(surface);
   c.keyboard.focus = 0;
   // Whether the keyboard went to another program is known once the batch
@@ -141,7 +149,8 @@ void onKey(void* data, wl_keyboard*, uint32_t serial, uint32_t, uint32_t key, ui
   if (k.state == nullptr) return;
   const xkb_keycode_t code = key + kEvdevOffset;
   const bool down = state == WL_KEYBOARD_KEY_STATE_PRESSED;
-  xkb_keysym_t sym = xkb_state_key_get_one_sym(k.state, code);
+  const xkb_keysym_t produced = xkb_state_key_get_one_sym(k.state, code);
+  xkb_keysym_t sym = produced;
   const xkb_keysym_t* levels = nullptr;
   const xkb_layout_index_t layout = xkb_state_key_get_layout(k.state, code);
   const int count = xkb_keymap_key_get_syms_by_level(k.keymap, code, layout, 0, &levels);
@@ -150,10 +159,19 @@ void onKey(void* data, wl_keyboard*, uint32_t serial, uint32_t, uint32_t key, ui
   event.down = down;
   event.alt = xkb_state_mod_name_is_active(k.state, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0;
   event.time = c.host->tickCount();
+  // What a screen reader's key listeners bind keys by, as on X11: the XKB
+  // keycode (the X keycode of the same key) and the key's keysym.
+  event.hardwareCode = code;
+  event.symbol = produced;
   if (down) {
     c.lastSerial = serial;
     c.lastInputSurface = k.focus;
-    std::string text = c.host->cp1252FromUtf8(textOf(k, code, sym));
+    std::string typed;
+    if (!textOf(k, code, sym, typed)) {
+      stopRepeat(k);  // a new press ends the repeat of the key before it
+      return;
+    }
+    std::string text = c.host->cp1252FromUtf8(typed);
     // Delete types DEL in xkb; on Windows it types nothing.
     std::erase(text, kDeleteCharacter);
     event.text = std::move(text);
