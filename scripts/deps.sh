@@ -29,7 +29,7 @@ test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   openbox wmctrl xclip x11-apps x11-xserver-utils
   file lintian desktop-file-utils appstream zlib1g-dev
-  sway weston grim wtype wl-clipboard wayland-utils
+  sway weston grim wtype wl-clipboard wayland-utils adwaita-icon-theme
   debhelper dpkg-dev fakeroot
   at-spi2-core python3-pyatspi dbus-x11 orca
 )
