@@ -79,8 +79,8 @@ class Event {
     return *this;
   }
   std::vector<uint32_t> bytes() const {
-    std::vector<uint32_t> all{object_, static_cast<uint32_t>((kHeaderBytes + words_.size() * 4) << kSizeShift) |
-                                           opcode_};
+    std::vector<uint32_t> all{object_,
+                              static_cast<uint32_t>((kHeaderBytes + words_.size() * 4) << kSizeShift) | opcode_};
     all.insert(all.end(), words_.begin(), words_.end());
     return all;
   }
@@ -226,10 +226,14 @@ class Client {
 };
 
 bool modeNamed(const std::string& name, Mode& mode) {
-  if (name == "silent") mode = Mode::Silent;
-  else if (name == "error-at-start") mode = Mode::ErrorAtStart;
-  else if (name == "error-when-shown") mode = Mode::ErrorWhenShown;
-  else return false;
+  if (name == "silent")
+    mode = Mode::Silent;
+  else if (name == "error-at-start")
+    mode = Mode::ErrorAtStart;
+  else if (name == "error-when-shown")
+    mode = Mode::ErrorWhenShown;
+  else
+    return false;
   return true;
 }
 

@@ -46,7 +46,7 @@ struct Case {
   const char* name;
   const char* mode;  // of the fake compositor
   std::vector<std::string> settings;
-  bool liveX = false;  // a working X display in DISPLAY
+  bool liveX = false;   // a working X display in DISPLAY
   const char* caption;  // the window to close, or null when the program must end by itself
   int status;
   const char* errLine;
@@ -65,14 +65,22 @@ constexpr const char* kRefusedAtStart =
 const Case kCases[] = {
     {"SilentCompositorAskedForByName", "silent", {kByName}, false, nullptr, 1, kNoAnswer},
     {"SilentCompositorAndNoX11", "silent", {}, false, nullptr, 1, kNoAnswer},
-    {"SilentCompositorBesideADeadDisplay", "silent", {kDeadDisplay}, false, nullptr, 1,
+    {"SilentCompositorBesideADeadDisplay",
+     "silent",
+     {kDeadDisplay},
+     false,
+     nullptr,
+     1,
      "tarvok: cannot open display \":64999\"\n"},
     {"SilentCompositorPassesOnToX11", "silent", {}, true, "Tarvok 2.1", 0, ""},
-    {"ProtocolErrorAtTheStart", "error-at-start", {kByName}, false, nullptr, 1,
-     kRefusedAtStart},
-    {"ProtocolErrorAtTheStartWithoutDlgDisplay", "error-at-start", {}, false, nullptr, 1,
-     kRefusedAtStart},
-    {"ProtocolErrorOnceTheWindowIsUp", "error-when-shown", {kByName}, false, nullptr, 1,
+    {"ProtocolErrorAtTheStart", "error-at-start", {kByName}, false, nullptr, 1, kRefusedAtStart},
+    {"ProtocolErrorAtTheStartWithoutDlgDisplay", "error-at-start", {}, false, nullptr, 1, kRefusedAtStart},
+    {"ProtocolErrorOnceTheWindowIsUp",
+     "error-when-shown",
+     {kByName},
+     false,
+     nullptr,
+     1,
      "tarvok: the Wayland compositor ended the connection (protocol error 3 on xdg_surface: the test compositor "
      "ends this connection)\n"},
 };
@@ -109,8 +117,7 @@ std::string firstLine(int fd) {
   std::string text;
   const auto deadline = test_support::SessionClock::now() + std::chrono::milliseconds(kStartTimeoutMs);
   while (text.find('\n') == std::string::npos &&
-         test_support::readSome(fd, text, deadline) == test_support::ReadResult::Data) {
-  }
+         test_support::readSome(fd, text, deadline) == test_support::ReadResult::Data) {}
   close(fd);
   return text.substr(0, text.find('\n'));
 }
@@ -130,9 +137,8 @@ class WaylandFaultTest : public ::testing::TestWithParam<Case> {
     if (GetParam().liveX) {
       if (!test_support::haveTool("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
       // Xvfb writes the number it took on the descriptor it is given.
-      const std::string number =
-          firstLine(startChild({"/bin/sh", "-c", "exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1024x768x24"},
-                               xServer_));
+      const std::string number = firstLine(
+          startChild({"/bin/sh", "-c", "exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1024x768x24"}, xServer_));
       ASSERT_FALSE(number.empty()) << "Xvfb did not start";
       display_ = "DISPLAY=:" + number;
     }

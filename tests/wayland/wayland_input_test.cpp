@@ -59,7 +59,11 @@ TEST_F(WaylandTest, DeadKeysComposeAsTheComposeTableSays) {
   // q composes nothing with the acute: neither types, and what follows is plain again.
   ASSERT_TRUE(session.input("key dead_acute q"));
   ASSERT_TRUE(session.input("type 1"));
-  EXPECT_EQ(textWhen(kCalculatorCaption, kEax, "\xC3\xA9\xC3\xA0" "1"), "\xC3\xA9\xC3\xA0" "1");
+  EXPECT_EQ(textWhen(kCalculatorCaption, kEax,
+                     "\xC3\xA9\xC3\xA0"
+                     "1"),
+            "\xC3\xA9\xC3\xA0"
+            "1");
 
   ASSERT_TRUE(session.input("click " + at(window, kOrX, kOrY)));
   ASSERT_TRUE(eventually([&] { return hasWindow(session, kBoxCaption, true); })) << "no box with the keyboard";
@@ -213,10 +217,14 @@ TEST_F(WaylandTest, KeysCarryTheirXkbKeycodeAndKeysym) {
   };
   constexpr unsigned kX = 8;  // evdev to X keycodes
   const Expected expected[] = {
-      {'A', true, KEY_A + kX, 0x61, "a"},           {'A', false, KEY_A + kX, 0x61, ""},
-      {VK_SHIFT, true, KEY_LEFTSHIFT + kX, 0xFFE1, ""}, {'A', true, KEY_A + kX, 0x41, "A"},
-      {'A', false, KEY_A + kX, 0x41, ""},           {VK_SHIFT, false, KEY_LEFTSHIFT + kX, 0xFFE1, ""},
-      {VK_ESCAPE, true, KEY_ESC + kX, 0xFF1B, "\x1B"}, {VK_ESCAPE, false, KEY_ESC + kX, 0xFF1B, ""},
+      {'A', true, KEY_A + kX, 0x61, "a"},
+      {'A', false, KEY_A + kX, 0x61, ""},
+      {VK_SHIFT, true, KEY_LEFTSHIFT + kX, 0xFFE1, ""},
+      {'A', true, KEY_A + kX, 0x41, "A"},
+      {'A', false, KEY_A + kX, 0x41, ""},
+      {VK_SHIFT, false, KEY_LEFTSHIFT + kX, 0xFFE1, ""},
+      {VK_ESCAPE, true, KEY_ESC + kX, 0xFF1B, "\x1B"},
+      {VK_ESCAPE, false, KEY_ESC + kX, 0xFF1B, ""},
   };
   ASSERT_EQ(sink.keys.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {

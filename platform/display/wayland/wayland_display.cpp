@@ -280,8 +280,9 @@ std::string lossOf(Context& context) {
   unsigned loggedObject = 0, loggedCode = 0;
   int textAt = 0;
   std::string said;
-  if (error != 0 && std::sscanf(lastLog, "%63[^@]@%u: error %u: %n", loggedInterface, &loggedObject, &loggedCode,
-                                &textAt) == 3 && textAt > 0) {
+  if (error != 0 &&
+      std::sscanf(lastLog, "%63[^@]@%u: error %u: %n", loggedInterface, &loggedObject, &loggedCode, &textAt) == 3 &&
+      textAt > 0) {
     if (where.empty()) {
       where = loggedInterface;
       code = loggedCode;
