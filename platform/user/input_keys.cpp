@@ -14,6 +14,12 @@
 // change in its slot, and the change is applied when the queue hands the
 // message out (applyKeyStateOf). A key event that is dropped (its window is
 // disabled) changes the state at once, since no message will carry it.
+//
+// For the same reason a key belongs to the window that has the keyboard when
+// the program reads it, not when it arrives, as on Windows, where input
+// waits in the queue unassigned until then: keys typed in the same breath as
+// a click that moves the keyboard to another control go to that control
+// (assignKeyInput, as the queue looks at each message).
 #include <array>
 #include <string>
 
@@ -38,6 +44,8 @@ struct PendingKeyChange {
   UINT virtualKey = 0;
   bool down = false;
   bool pending = false;
+  HWND topLevel = nullptr;  // the window the display gave the key to
+  HWND postedTo = nullptr;  // its focus then, or since (assignKeyInput)
 };
 std::array<PendingKeyChange, kTextSlots> keyChanges;
 unsigned nextSlot = 1;  // slot 0: a message a program made, not a display
@@ -53,6 +61,10 @@ Window* keyTarget(Window& top) {
   Window* focus = focusWindow();
   if (focus && topLevelOf(*focus) == &top) return focus;
   return &top;
+}
+
+bool isKeyMessage(UINT message) {
+  return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
 }
 
 }  // namespace
@@ -84,14 +96,25 @@ std::string keyTextFor(const MSG& msg) {
 }
 
 void applyKeyStateOf(const MSG& msg) {
-  if (msg.message != WM_KEYDOWN && msg.message != WM_KEYUP && msg.message != WM_SYSKEYDOWN &&
-      msg.message != WM_SYSKEYUP) {
-    return;
-  }
+  if (!isKeyMessage(msg.message)) return;
   PendingKeyChange& change = keyChanges[slotOf(msg)];
   if (!change.pending) return;
   change.pending = false;
   setKeyState(change.virtualKey, change.down);
+}
+
+void assignKeyInput(MSG& msg) {
+  if (!isKeyMessage(msg.message)) return;
+  PendingKeyChange& change = keyChanges[slotOf(msg)];
+  // Only a display's key message still waiting; one a program posted to a
+  // window of its choice stays there.
+  if (!change.pending || change.postedTo != msg.hwnd || change.virtualKey != msg.wParam) return;
+  Window* top = findLocalWindow(change.topLevel);
+  Window* focus = focusWindow();
+  if (top == nullptr || focus == nullptr || focus->handle == msg.hwnd || topLevelOf(*focus) != top) return;
+  if ((top->style & WS_DISABLED) || !isEnabledChain(*focus)) return;
+  msg.hwnd = focus->handle;
+  change.postedTo = focus->handle;
 }
 
 bool altPressedAlone() { return altAlone; }
@@ -126,7 +149,7 @@ void deliverKeyEvent(HWND topLevel, const KeyEvent& event) {
   UINT message = event.down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
   bool repeated = event.down && event.virtualKey < kKeyCount && keysDownBefore;
   unsigned slot = storeKeyText(event.down ? event.text : std::string());
-  keyChanges[slot] = PendingKeyChange{event.virtualKey, event.down, true};
+  keyChanges[slot] = PendingKeyChange{event.virtualKey, event.down, true, top->handle, target->handle};
   LPARAM lParam = 1 | static_cast<LPARAM>(slot) << kScanShift;
   if (repeated) lParam |= kPreviousStateBit;
   if (event.alt) lParam |= static_cast<LPARAM>(KF_ALTDOWN) << kScanShift;

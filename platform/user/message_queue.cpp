@@ -65,6 +65,7 @@ bool takeMessage(MSG& msg, HWND hwnd, UINT first, UINT last, UINT flags) {
   QueueState& q = queue();
   bool remove = (flags & PM_REMOVE) != 0;
   for (auto it = q.fifo.begin(); it != q.fifo.end(); ++it) {
+    assignKeyInput(*it);
     if (!matches(*it, hwnd, first, last)) continue;
     msg = *it;
     if (remove) q.fifo.erase(it);

@@ -117,6 +117,9 @@ std::string keyTextFor(const MSG& msg);
 // Applies the key state change a display's key message carries, as the
 // queue hands that message out.
 void applyKeyStateOf(const MSG& msg);
+// Gives a display's key message, still in the queue, to the window that
+// has the keyboard now, as the queue looks at it.
+void assignKeyInput(MSG& msg);
 // Whether Alt went down and up with no other key in between.
 bool altPressedAlone();
 // Records a key or mouse button going down or up, for GetKeyState.

@@ -123,6 +123,29 @@ TEST_F(EditTest, CutAndPasteGoThroughTheClipboard) {
   EXPECT_EQ(textOf(target), "1bcbc2");
 }
 
+// Keys typed in the same breath as a click on another field, before the
+// program has read the click, go to the field the click gives the keyboard
+// to, as on Windows, where input belongs to the window that has the
+// keyboard when the program reads it. A key message a program posts to a
+// field of its choice stays with that field.
+TEST_F(EditTest, KeysTypedRightAfterAClickGoToTheFieldClicked) {
+  HWND first = field();
+  HWND second = add("Edit", "", kFieldStyle, kFieldId + 2, {8, 60, 106, 80});
+  SetFocus(first);
+  test_input::setPacing(test_input::Pacing::AsItComes);
+  clickAt(second, {5, 10});
+  type("ab");
+  pump();
+  EXPECT_EQ(GetFocus(), second);
+  EXPECT_EQ(textOf(first), "");
+  EXPECT_EQ(textOf(second), "ab");
+
+  PostMessageA(first, WM_KEYDOWN, 'C', 1);
+  pump();
+  EXPECT_EQ(textOf(first), "c");
+  EXPECT_EQ(textOf(second), "ab");
+}
+
 TEST_F(EditTest, ReadOnlyRefusesChangesButCopies) {
   HWND edit = field("fixed", kFieldStyle | ES_READONLY);
   setClipboardText("before");
