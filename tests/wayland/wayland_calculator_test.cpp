@@ -14,6 +14,7 @@ constexpr int kEax = kEaxField, kEbx = 1002, kEbxBox = 1003;
 constexpr int kAddX = 270, kAddY = 322;
 // The Eax field's middle.
 constexpr int kEaxX = 60, kEaxY = 55;
+constexpr int kEbxX = 60, kEbxY = 96;  // the Ebx field's middle
 
 TEST_F(WaylandTest, CalculatorIsAToplevelWithTheDesktopEntrysAppId) {
   TreeWindow window = startCalculator();
@@ -66,6 +67,20 @@ TEST_F(WaylandTest, KeysTypedIntoEaxArriveAsText) {
   // Backspace is a virtual key without text.
   ASSERT_TRUE(session.input("key BackSpace"));
   EXPECT_EQ(textWhen(kCalculatorCaption, kEax, "1A2"), "1A2");
+}
+
+// Typing at once after a click on another field, as a quick person does:
+// the keys go to the field clicked, even when they reach the program in the
+// same batch as the click.
+TEST_F(WaylandTest, KeysTypedRightAfterAClickGoToTheFieldClicked) {
+  TreeWindow window = startCalculator();
+  startInput();
+  ASSERT_TRUE(session.input("click " + std::to_string(window.x + kEaxX) + " " + std::to_string(window.y + kEaxY)));
+  settle();
+  ASSERT_TRUE(session.input("click " + std::to_string(window.x + kEbxX) + " " + std::to_string(window.y + kEbxY)));
+  ASSERT_TRUE(session.input("type 5"));
+  EXPECT_EQ(textWhen(kCalculatorCaption, kEbx, "5"), "5");
+  EXPECT_EQ(textWhen(kCalculatorCaption, kEax, ""), "");
 }
 
 }  // namespace

@@ -55,9 +55,7 @@ class WaylandTest : public ::testing::Test {
   }
 
   // Two answers from the programs: the input before them has been read and
-  // its messages handled. The layer gives a key to the control that has the
-  // keyboard when the key arrives, so keys typed right after a click in the
-  // same breath would still go to the control the click moves away from.
+  // its messages handled.
   void settle() {
     for (int round = 0; round < 2; ++round) session.dlgctl({"windows"});
   }
