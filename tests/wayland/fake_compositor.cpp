@@ -129,7 +129,7 @@ class Client {
       const size_t size = header[1] >> kSizeShift;
       if (size < kHeaderBytes || pending_.size() < size) break;
       std::vector<uint32_t> args((size - kHeaderBytes) / 4);
-      std::memcpy(args.data(), pending_.data() + kHeaderBytes, args.size() * 4);
+      if (!args.empty()) std::memcpy(args.data(), pending_.data() + kHeaderBytes, args.size() * 4);
       pending_.erase(0, size);
       if (!handle(header[0], header[1] & kOpcodeMask, args)) return false;
     }

@@ -52,6 +52,7 @@ class WaylandDisplay final : public layer::Display {
     c.answerBy = std::chrono::steady_clock::now() + kStartAnswer;
     if (!bindGlobals(c)) {
       if (wl_display_get_error(c.connection) != 0) problem = lossOf(c);
+      forgetConnection();
       return false;
     }
     wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -155,6 +156,38 @@ class WaylandDisplay final : public layer::Display {
   }
 
  private:
+  // What a start that failed made on the connection, undone, so that
+  // nothing of it stays behind when the program goes on to X11 or ends.
+  void forgetConnection() {
+    Context& c = context_;
+    releaseKeyboard(c);
+    releasePointer(c);
+    Keyboard& k = c.keyboard;
+    if (k.repeatWatch >= 0) c.host->unwatchFd(k.repeatWatch);
+    if (k.repeatTimer >= 0) close(k.repeatTimer);
+    if (k.xkb) xkb_context_unref(k.xkb);
+    k.repeatWatch = k.repeatTimer = -1;
+    k.xkb = nullptr;
+    auto drop = [](auto*& proxy) {
+      if (proxy) wl_proxy_destroy(reinterpret_cast<wl_proxy*>(proxy));
+      proxy = nullptr;
+    };
+    for (Output& output : c.outputs) drop(output.output);
+    c.outputs.clear();
+    drop(c.clipboard.device);
+    drop(c.seat);
+    drop(c.compositor);
+    drop(c.subcompositor);
+    drop(c.shm);
+    drop(c.wmBase);
+    drop(c.dataDeviceManager);
+    drop(c.decorationManager);
+    drop(c.activation);
+    drop(c.viewporter);
+    drop(c.fractionalManager);
+    drop(c.registry);
+  }
+
   void onConnection(short revents) {
     Context& c = context_;
     if (revents & POLLOUT) {
