@@ -172,7 +172,10 @@ class WaylandDisplay final : public layer::Display {
       if (proxy) wl_proxy_destroy(reinterpret_cast<wl_proxy*>(proxy));
       proxy = nullptr;
     };
-    for (Output& output : c.outputs) drop(output.output);
+    for (Output& output : c.outputs) {
+      drop(output.xdgOutput);
+      drop(output.output);
+    }
     c.outputs.clear();
     drop(c.clipboard.device);
     drop(c.seat);
@@ -185,6 +188,7 @@ class WaylandDisplay final : public layer::Display {
     drop(c.activation);
     drop(c.viewporter);
     drop(c.fractionalManager);
+    drop(c.xdgOutputManager);
     drop(c.registry);
   }
 
