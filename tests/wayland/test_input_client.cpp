@@ -42,8 +42,7 @@ struct Client {
   zwp_virtual_keyboard_manager_v1* keyboardManager = nullptr;
   zwlr_virtual_pointer_v1* pointer = nullptr;
   zwp_virtual_keyboard_v1* keyboard = nullptr;
-  int width = 0, height = 0;  // the output's mode, in pixels
-  int scale = 1;
+  int width = 0, height = 0;
   uint32_t capabilities = 0;
   xkb_keymap* keymap = nullptr;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
@@ -63,7 +62,7 @@ void onMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t heigh
 }
 void onGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, int32_t) {}
 void onDone(void*, wl_output*) {}
-void onScale(void* data, wl_output*, int32_t scale) { static_cast<Client*>(data)->scale = scale > 0 ? scale : 1; }
+void onScale(void*, wl_output*, int32_t) {}
 const wl_output_listener kOutputListener{onGeometry, onMode, onDone, onScale, nullptr, nullptr};
 
 void onCapabilities(void* data, wl_seat*, uint32_t capabilities) {
@@ -78,8 +77,7 @@ void onGlobal(void* data, wl_registry* registry, uint32_t name, const char* inte
     c->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
     wl_seat_add_listener(c->seat, &kSeatListener, c);
   } else if (std::strcmp(interface, wl_output_interface.name) == 0 && !c->output) {
-    // Version 2 tells the output's scale.
-    c->output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
+    c->output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 1));
     wl_output_add_listener(c->output, &kOutputListener, c);
   } else if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0) {
     c->pointerManager = static_cast<zwlr_virtual_pointer_manager_v1*>(
@@ -177,11 +175,9 @@ bool pressChord(Client& c, const std::string& chord) {
   return true;
 }
 
-// Places are logical pixels, as the compositor lays windows out: the
-// output's mode divided by its scale.
 void moveTo(Client& c, uint32_t x, uint32_t y) {
-  zwlr_virtual_pointer_v1_motion_absolute(c.pointer, c.now(), x, y, static_cast<uint32_t>(c.width / c.scale),
-                                          static_cast<uint32_t>(c.height / c.scale));
+  zwlr_virtual_pointer_v1_motion_absolute(c.pointer, c.now(), x, y, static_cast<uint32_t>(c.width),
+                                          static_cast<uint32_t>(c.height));
   zwlr_virtual_pointer_v1_frame(c.pointer);
 }
 

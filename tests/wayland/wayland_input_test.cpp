@@ -135,7 +135,10 @@ void expectTheThemesCursor(Session& session, int scale) {
   ASSERT_TRUE(session.waitForWindow(kCalculatorCaption, window)) << program.errors();
   std::string problem;
   ASSERT_TRUE(session.startInput(problem)) << problem;
-  ASSERT_TRUE(session.input("move " + at(window, kEaxX, kEaxY)));
+  // The input client moves in the output mode's pixels, `scale` times as
+  // many as logical ones.
+  ASSERT_TRUE(session.input("move " + std::to_string((window.x + kEaxX) * scale) + " " +
+                            std::to_string((window.y + kEaxY) * scale)));
   CursorBuffer cursor;
   bool set = false;
   for (int attempt = 0; attempt < kAttempts && !set; ++attempt) {
@@ -152,7 +155,7 @@ TEST_F(WaylandTest, ThePointersCursorIsTheThemesAtItsSize) { expectTheThemesCurs
 
 class ScaledInputTest : public WaylandTest {
  protected:
-  int scale() const override { return 2; }
+  double scale() const override { return 2; }
 };
 
 TEST_F(ScaledInputTest, AtScaleTwoTheCursorHasTwiceThePixels) { expectTheThemesCursor(session, 2); }
