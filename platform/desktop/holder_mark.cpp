@@ -111,4 +111,6 @@ bool markSaysAlive(uint32_t word, pid_t pid) {
   return pid > 0 && (word & kNotAHolder) == 0 && (word & FUTEX_TID_MASK) == static_cast<uint32_t>(pid);
 }
 
+bool markSaysEnded(uint32_t word) { return word == FUTEX_OWNER_DIED; }
+
 }  // namespace layer::desktop

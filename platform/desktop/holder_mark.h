@@ -70,5 +70,8 @@ void remarkHolder(uint32_t* word);
 void unmarkHolder(uint32_t* word);
 // What a looker reads: true when `word` names `pid` as its live holder.
 bool markSaysAlive(uint32_t word, pid_t pid);
+// True when `word` is what the system leaves as the marked holder ends. A
+// hint only (anyone may write it): the lock decides.
+bool markSaysEnded(uint32_t word);
 
 }  // namespace layer::desktop

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "desktop/endpoint.h"
+#include "desktop/holder_mark.h"
 #include "desktop/process_slots.h"
 
 namespace layer::desktop {
@@ -30,6 +31,16 @@ bool isUnchangedSince(const DesktopTable& table, uint32_t index, const WindowSna
 
 bool holdsLive(const DesktopTable& table, const WindowRecord& record) {
   return table.holdsLive(slotOfHandle(record.handle), record.pid);
+}
+
+// Whether the system marked the holder of a record's slot ended: a lookup
+// that may write asks about it even when it need not, so that its records
+// go at once (takeOutEndedProcesses) and no later look, read-only ones
+// included, asks about it again. One question per such slot, once.
+bool isMarkedEnded(const DesktopTable& table, const WindowRecord& record) {
+  const int slot = slotOfHandle(record.handle);
+  if (slot < 1 || slot >= kSlotCount) return false;
+  return markSaysEnded(std::atomic_ref<uint32_t>(table.slot(slot).mark).load(std::memory_order_relaxed));
 }
 
 // The stacking order on the records themselves: windows that stay on top
@@ -264,6 +275,7 @@ bool findTopMostWindowEntry(DesktopTable& table, const std::function<bool(const 
   for (uint32_t i = 0; i < inUse; ++i) {
     if (peekHandle(table, i) == 0 || !readWindowRecord(table, i, false, snapshot)) continue;
     const WindowRecord& r = snapshot.record;
+    if (table.isWritable() && isMarkedEnded(table, r) && !holdsLive(table, r)) continue;
     const WindowText& text = table.text(i);
     TopLevelView view;
     view.handle = handleOf(r.handle);

@@ -71,6 +71,13 @@ FreshLook lookAfresh(const DesktopDirectory& desk) {
   return look;
 }
 
+// Records of a slot's windows, whether they count or not.
+int recordsOfSlot(const DesktopTable& table, int slot) {
+  int count = 0;
+  for (uint32_t i = 0; i < table.recordsInUse(); ++i) count += slotOfHandle(table.record(i).handle) == slot ? 1 : 0;
+  return count;
+}
+
 size_t entriesOfSlot(const FreshLook& look, int slot) {
   size_t count = 0;
   for (const StoredEntry& stored : look.entries)
@@ -297,18 +304,24 @@ TEST_F(TableTest, MarkedHoldersCostAFreshLookNoQuestion) {
 
 // However a holder ends, the system changes its mark: the next fresh look
 // leaves its windows out at the cost of one question about it, the first
-// writer's look takes its records out, and after that its slot costs
-// nothing. A stopped holder lives and stays listed, asked nothing.
+// look of a writer takes its records out (a listing, or a lookup for
+// another window), and after that its slot costs nothing. A stopped holder
+// lives and stays listed, asked nothing.
 TEST(HolderMarkTest, EndedHolderGoesFromAFreshLookAndItsSlotCostsNothingAfter) {
   enum class End { Killed, Execs, Stopped };
+  enum class Writer { Lists, FindsAnother };
   const struct Case {
     const char* name;
     End end;
-  } cases[] = {{"killed", End::Killed}, {"replaced by exec", End::Execs}, {"stopped", End::Stopped}};
-  auto windows = [](int count) {
-    return [count](DesktopTable& own, int slot) {
+    Writer writer;
+  } cases[] = {{"killed, then a listing", End::Killed, Writer::Lists},
+               {"killed, then a lookup for another window", End::Killed, Writer::FindsAnother},
+               {"replaced by exec", End::Execs, Writer::FindsAnother},
+               {"stopped", End::Stopped, Writer::Lists}};
+  auto windows = [](int count, const std::string& caption) {
+    return [count, caption](DesktopTable& own, int slot) {
       for (int n = 1; n <= count; ++n) {
-        StoredEntry stored = entryFor(slot, static_cast<uint32_t>(n), "window " + std::to_string(n));
+        StoredEntry stored = entryFor(slot, static_cast<uint32_t>(n), caption + " " + std::to_string(n));
         if (!writeWindowEntry(own, stored)) return false;
       }
       return true;
@@ -321,7 +334,7 @@ TEST(HolderMarkTest, EndedHolderGoesFromAFreshLookAndItsSlotCostsNothingAfter) {
     DesktopTable writer;
     std::string error;
     ASSERT_TRUE(joinAt(temp.path(), desk, writer, error)) << error;
-    Holder stays(temp.path(), windows(1));
+    Holder stays(temp.path(), windows(1, "stays"));
     ASSERT_GT(stays.slot(), 0);
     // The holder that execs does so when told (`go`); the other pipe ends
     // at the exec (close-on-exec), which tells this process it is done.
@@ -336,7 +349,7 @@ TEST(HolderMarkTest, EndedHolderGoesFromAFreshLookAndItsSlotCostsNothingAfter) {
         if (read(go[0], &byte, 1) == 1) execlp("sleep", "sleep", "120", static_cast<char*>(nullptr));
       };
     }
-    Holder ends(temp.path(), windows(2), then);
+    Holder ends(temp.path(), windows(2, "ends"), then);
     close(go[0]);
     close(execDone[1]);
     const int slot = ends.slot();
@@ -375,7 +388,14 @@ TEST(HolderMarkTest, EndedHolderGoesFromAFreshLookAndItsSlotCostsNothingAfter) {
     EXPECT_EQ(look.questions, 1u);
     // A read-only look leaves the records; the first writer's look takes
     // them out and frees the slot's record.
-    EXPECT_EQ(listWindowEntries(writer).size(), 1u);
+    if (c.writer == Writer::Lists) {
+      EXPECT_EQ(listWindowEntries(writer).size(), 1u);
+    } else {
+      StoredEntry found;
+      EXPECT_TRUE(findTopMostWindowEntry(
+          writer, [](const TopLevelView& e) { return e.caption == "stays 1"; }, found));
+    }
+    EXPECT_EQ(recordsOfSlot(writer, slot), 0) << "its records stayed";
     EXPECT_EQ(writer.slot(slot).pid, 0);
     EXPECT_EQ(markOf(writer, slot).load(), 0u);
     look = lookAfresh(desk);
