@@ -62,44 +62,36 @@ Color blend(Color under, Color over, uint8_t coverage) {
 // nine table reads and three divisions. The few pairs in use at a time
 // (ink on the face, on a field's white, the embossed disabled pair) stay.
 class EdgeBlends {
- public:
-  Color mix(Color under, Color over, uint8_t coverage) {
-    Pair& pair = pairFor(under, over);
-    uint64_t& known = pair.known[coverage / kBitsPerWord];
-    const uint64_t bit = uint64_t{1} << (coverage % kBitsPerWord);
-    if (!(known & bit)) {
-      pair.mixed[coverage] = blend(under, over, coverage);
-      known |= bit;
-    }
-    return pair.mixed[coverage];
-  }
-
- private:
-  static constexpr int kPairs = 4;
   static constexpr int kBitsPerWord = 64;
   static constexpr int kCoverageLevels = 256;
 
+ public:
+  // The blends of one ink over one colour, made as they are first asked for.
   struct Pair {
     Color under = 0, over = 0;
     bool used = false;
     uint64_t known[kCoverageLevels / kBitsPerWord] = {};
     Color mixed[kCoverageLevels];
+
+    Color mix(uint8_t coverage) {
+      uint64_t& word = known[coverage / kBitsPerWord];
+      const uint64_t bit = uint64_t{1} << (coverage % kBitsPerWord);
+      if (!(word & bit)) {
+        mixed[coverage] = blend(under, over, coverage);
+        word |= bit;
+      }
+      return mixed[coverage];
+    }
   };
 
+  // The pair's blends; the reference stays good until the next call.
   Pair& pairFor(Color under, Color over) {
-    Pair& last = pairs_[last_];
-    if (last.used && last.under == under && last.over == over) return last;
-    for (int i = 0; i < kPairs; ++i) {
-      Pair& pair = pairs_[i];
-      if (pair.used && pair.under == under && pair.over == over) {
-        last_ = i;
-        return pair;
-      }
+    for (Pair& pair : pairs_) {
+      if (pair.used && pair.under == under && pair.over == over) return pair;
     }
-    // The pair used longest ago makes room, in turn.
-    last_ = next_;
+    // The pair made longest ago makes room.
+    Pair& fresh = pairs_[next_];
     next_ = (next_ + 1) % kPairs;
-    Pair& fresh = pairs_[last_];
     fresh.under = under;
     fresh.over = over;
     fresh.used = true;
@@ -107,8 +99,9 @@ class EdgeBlends {
     return fresh;
   }
 
+ private:
+  static constexpr int kPairs = 4;
   Pair pairs_[kPairs];
-  int last_ = 0;
   int next_ = 0;
 };
 
@@ -209,16 +202,27 @@ void Canvas::blit(const Surface& src, Rect srcRect, Point dst) {
 void Canvas::drawGlyph(const Glyph& glyph, Point pen, Color color) {
   const Rect box = Rect::fromPointSize({pen.x + glyph.left, pen.y - glyph.top}, {glyph.width, glyph.height});
   const Rect s = toSurface(box);
-  const int dx = box.left + origin_.x, dy = box.top + origin_.y;
+  if (s.isEmpty()) return;
+  const int dx = box.left + origin_.x, dy = box.top + origin_.y, width = s.width();
   EdgeBlends& blends = edgeBlends();
-  for (int y = s.top; y < s.bottom; ++y) {
-    uint32_t* row = surface_->row(y);
-    const uint8_t* cov = glyph.coverage.data() + static_cast<size_t>(y - dy) * glyph.width;
+  // The pair of the last edge pixel: the pixels under one run of text are
+  // nearly always of one colour, so the search for a pair is rare.
+  EdgeBlends::Pair* pair = nullptr;
+  const int stride = surface_->stride();
+  uint32_t* out = surface_->row(s.top) + s.left;
+  const uint8_t* cov = glyph.coverage.data() + static_cast<size_t>(s.top - dy) * glyph.width + (s.left - dx);
+  for (int rows = s.height(); rows > 0; --rows, out += stride, cov += glyph.width) {
     // Most of a glyph's box is empty or solid ink; only its edges blend.
-    for (int x = s.left; x < s.right; ++x) {
-      const uint8_t coverage = cov[x - dx];
+    for (int i = 0; i < width; ++i) {
+      const uint8_t coverage = cov[i];
       if (coverage == 0) continue;
-      row[x] = coverage == 255 ? color : blends.mix(row[x], color, coverage);
+      if (coverage == 255) {
+        out[i] = color;
+        continue;
+      }
+      const Color under = out[i];
+      if (pair == nullptr || pair->under != under) pair = &blends.pairFor(under, color);
+      out[i] = pair->mix(coverage);
     }
   }
 }

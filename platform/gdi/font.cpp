@@ -12,7 +12,6 @@ namespace layer {
 namespace {
 
 constexpr int kDefaultPointSize = 8;
-constexpr int kHalfPixel26_6 = 32;
 
 // The fonts of this process; they live until releaseFonts() or the exit.
 struct FontTable {
@@ -52,15 +51,6 @@ const Font& Font::get(std::string_view face, int pointSize, int dpi, FontWeight 
   return *table.fonts.back();
 }
 
-int Font::pairAdjustment(unsigned char previous, unsigned char next) const {
-  // FreeType's rule for hinted outlines: move the pen a pixel when the
-  // bearings the hinter shifted add up to more than half a pixel.
-  const int shift = data_.glyphs[previous].rsbDelta - data_.glyphs[next].lsbDelta;
-  if (shift > kHalfPixel26_6) return -1;
-  if (shift < -kHalfPixel26_6 + 1) return 1;
-  return 0;
-}
-
 int Font::textWidth(std::string_view text) const {
   int width = 0;
   unsigned char previous = 0;
@@ -71,8 +61,6 @@ int Font::textWidth(std::string_view text) const {
   }
   return width;
 }
-
-const Glyph& Font::glyph(unsigned char c) const { return data_.glyphs[c]; }
 
 void releaseFonts() {
   fontTable().fonts.clear();

@@ -96,8 +96,17 @@ class Font {
   int underlineThickness() const { return data_.metrics.underlineThickness; }
 
   int charWidth(unsigned char c) const { return glyph(c).advance; }
-  // The pen correction (-1, 0 or 1 pixel) between two neighbouring characters.
-  int pairAdjustment(unsigned char previous, unsigned char next) const;
+  // The pen correction (-1, 0 or 1 pixel) between two neighbouring
+  // characters: FreeType's rule for hinted outlines, which moves the pen a
+  // pixel when the bearings the hinter shifted add up to more than half a
+  // pixel. Defined here, as glyph() is, because text asks it of every
+  // character several times over (measuring, wrapping, drawing).
+  int pairAdjustment(unsigned char previous, unsigned char next) const {
+    const int shift = data_.glyphs[previous].rsbDelta - data_.glyphs[next].lsbDelta;
+    if (shift > kHalfPixel26_6) return -1;
+    if (shift < -kHalfPixel26_6 + 1) return 1;
+    return 0;
+  }
   // Advances plus pair corrections; no line breaks, prefixes or tabs are
   // interpreted. The width of a prefix of a text is where the caret goes.
   int textWidth(std::string_view text) const;
@@ -105,12 +114,14 @@ class Font {
   // original's 6 x 13 (scaled) for "MS Sans Serif" / "MS Shell Dlg".
   Size dialogBaseUnits() const { return data_.metrics.baseUnits; }
 
-  const Glyph& glyph(unsigned char c) const;
+  const Glyph& glyph(unsigned char c) const { return data_.glyphs[c]; }
 
   FontOrigin origin() const { return origin_; }
   const std::string& file() const { return data_.file; }
 
  private:
+  static constexpr int kHalfPixel26_6 = 32;  // half a pixel in FreeType's 26.6 fixed point
+
   Font(std::string_view face, int pointSize, int dpi, FontWeight weight, FontData data, FontOrigin origin);
 
   std::string faceName_;

@@ -58,13 +58,26 @@ BrushObject* stockBrush(int index) {
 
 }  // namespace
 
+// Painting asks for the same DC call after call (its canvas, its text
+// state, its brush), so the last object found is kept beside the table, and
+// forgotten when it is removed.
+static const void* lastHandle = nullptr;
+static GdiObject* lastFound = nullptr;
+
 GdiObject* findObject(const void* handle) {
   if (!handle) return nullptr;
+  if (handle == lastHandle) return lastFound;
   auto it = table().find(handle);
-  return it == table().end() ? nullptr : it->second.get();
+  if (it == table().end()) return nullptr;
+  lastHandle = handle;
+  lastFound = it->second.get();
+  return lastFound;
 }
 
-void removeObject(GdiObject* object) { table().erase(object); }
+void removeObject(GdiObject* object) {
+  if (object == lastHandle) lastHandle = lastFound = nullptr;
+  table().erase(object);
+}
 
 bool brushSelectedInSomeDC(const BrushObject* brush) {
   for (const auto& [handle, object] : table()) {

@@ -135,8 +135,21 @@ Rect calcTextRect(Rect box, std::string_view text, const Font& font, unsigned fo
   return {box.left, box.top, box.left + size.cx, box.top + size.cy};
 }
 
+namespace {
+
+// measureText's height alone: painting needs no widths to place the lines,
+// and a single line needs no walk through the text at all.
+int textHeight(std::string_view text, const Font& font, unsigned format, int wrapWidth) {
+  if (has(format, TextFormat::SingleLine)) return font.height();
+  int lines = 0;
+  forEachLine(text, font, format, wrapWidth, [&](std::string_view) { ++lines; });
+  return lines * font.height();
+}
+
+}  // namespace
+
 int Canvas::drawText(Rect box, std::string_view text, const Font& font, Color color, unsigned format, TextLook look) {
-  const Size size = measureText(text, font, format, box.width());
+  const Size size{0, textHeight(text, font, format, box.width())};
   // As DrawText does, vertical centring and bottom alignment apply to single lines only.
   int top = box.top;
   if (has(format, TextFormat::SingleLine)) {
@@ -162,12 +175,12 @@ int Canvas::drawText(Rect box, std::string_view text, const Font& font, Color co
 void Canvas::drawTextLines(Rect box, std::string_view text, const Font& font, Color color, unsigned format, int top) {
   int lineTop = top;
   forEachLine(text, font, format, box.width(), [&](std::string_view line) {
-    const int width = lineWidth(line, font, format);
+    // Left-aligned lines start at the box's edge whatever their width.
     int x = box.left;
     if (has(format, TextFormat::Center))
-      x = box.left + (box.width() - width) / 2;
+      x = box.left + (box.width() - lineWidth(line, font, format)) / 2;
     else if (has(format, TextFormat::Right))
-      x = box.right - width;
+      x = box.right - lineWidth(line, font, format);
     const int baseline = lineTop + font.ascent();
     CellReader reader(line, font, format);
     int pen = 0;

@@ -20,11 +20,21 @@ namespace {
 
 struct Registry {
   std::unordered_map<uintptr_t, std::unique_ptr<Window>> live;
-  // Painting one control asks for its window a dozen times in a row (its
-  // style, its font, its state, the DC's window), so the last window found
-  // is kept beside the map. It is forgotten when its handle goes or comes.
-  uintptr_t lastKey = 0;
-  Window* lastFound = nullptr;
+  // Painting one control asks for its window a dozen times (its style, its
+  // font, its state, the DC's window) and for its parent's between them,
+  // so the windows found last are kept beside the map, by the low bits of
+  // their handles (handles are numbered in turn). An entry is forgotten
+  // when its handle goes or comes.
+  struct Recent {
+    uintptr_t key = 0;
+    Window* window = nullptr;
+  };
+  static constexpr uintptr_t kRecentSlots = 16;
+  Recent recent[kRecentSlots];
+  Recent& recentFor(uintptr_t key) { return recent[key % kRecentSlots]; }
+  void forget(uintptr_t key) {
+    if (recentFor(key).key == key) recentFor(key) = Recent{};
+  }
   std::vector<std::unique_ptr<Window>> retired;
   std::vector<Window*> topLevels;
 };
@@ -41,18 +51,18 @@ uintptr_t keyOf(HWND hwnd) { return reinterpret_cast<uintptr_t>(hwnd); }
 Window* findLocalWindow(HWND hwnd) {
   Registry& r = registry();
   const uintptr_t key = keyOf(hwnd);
-  if (key == r.lastKey && r.lastFound != nullptr) return r.lastFound;
+  Registry::Recent& recent = r.recentFor(key);
+  if (recent.key == key && recent.window != nullptr) return recent.window;
   auto it = r.live.find(key);
   if (it == r.live.end()) return nullptr;
-  r.lastKey = key;
-  r.lastFound = it->second.get();
-  return r.lastFound;
+  recent = {key, it->second.get()};
+  return recent.window;
 }
 
 void adoptWindow(std::unique_ptr<Window> window) {
   Registry& r = registry();
   uintptr_t key = keyOf(window->handle);
-  if (key == r.lastKey) r.lastFound = nullptr;
+  r.forget(key);
   r.live[key] = std::move(window);
 }
 
@@ -61,7 +71,7 @@ void retireWindow(Window& window) {
   auto& live = r.live;
   auto it = live.find(keyOf(window.handle));
   if (it == live.end()) return;
-  if (it->first == r.lastKey) r.lastFound = nullptr;
+  r.forget(it->first);
   registry().retired.push_back(std::move(it->second));
   live.erase(it);
 }
