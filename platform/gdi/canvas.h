@@ -41,6 +41,9 @@ enum class TextLook { Normal, Disabled };
 // The size the text needs under those flags: the widest line and the sum of
 // the line heights. wrapWidth is the box width that WordBreak wraps at.
 Size measureText(std::string_view text, const Font& font, unsigned format, int wrapWidth = 0);
+// measureText's height alone, which needs no widths: what placing text
+// vertically asks for while painting.
+int measureTextHeight(std::string_view text, const Font& font, unsigned format, int wrapWidth = 0);
 
 // DT_CALCRECT: box with right/bottom moved to fit the text, left/top kept.
 Rect calcTextRect(Rect box, std::string_view text, const Font& font, unsigned format);

@@ -135,21 +135,16 @@ Rect calcTextRect(Rect box, std::string_view text, const Font& font, unsigned fo
   return {box.left, box.top, box.left + size.cx, box.top + size.cy};
 }
 
-namespace {
-
-// measureText's height alone: painting needs no widths to place the lines,
-// and a single line needs no walk through the text at all.
-int textHeight(std::string_view text, const Font& font, unsigned format, int wrapWidth) {
+int measureTextHeight(std::string_view text, const Font& font, unsigned format, int wrapWidth) {
+  // A single line needs no walk through the text at all.
   if (has(format, TextFormat::SingleLine)) return font.height();
   int lines = 0;
   forEachLine(text, font, format, wrapWidth, [&](std::string_view) { ++lines; });
   return lines * font.height();
 }
 
-}  // namespace
-
 int Canvas::drawText(Rect box, std::string_view text, const Font& font, Color color, unsigned format, TextLook look) {
-  const Size size{0, textHeight(text, font, format, box.width())};
+  const Size size{0, measureTextHeight(text, font, format, box.width())};
   // As DrawText does, vertical centring and bottom alignment apply to single lines only.
   int top = box.top;
   if (has(format, TextFormat::SingleLine)) {

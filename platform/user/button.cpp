@@ -122,9 +122,9 @@ void drawCaption(Canvas& canvas, Rect box, std::string_view text, const Font& fo
 
 // Where a (possibly wrapped) caption sits when centred vertically in box.
 Rect captionRect(Rect box, std::string_view text, const Font& font, unsigned format) {
-  const Size size = measureText(text, font, format, box.width());
-  const int top = box.top + (box.height() - size.cy) / 2;
-  return {box.left, top, box.right, top + size.cy};
+  const int height = measureTextHeight(text, font, format, box.width());
+  const int top = box.top + (box.height() - height) / 2;
+  return {box.left, top, box.right, top + height};
 }
 
 void paintPushButton(Canvas& canvas, Rect client, HWND hwnd, const Button& button) {

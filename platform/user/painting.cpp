@@ -152,7 +152,6 @@ void fillBackground(const Window& window, Canvas& canvas, Color color) {
   const Rect area = canvas.clientClip();
   // Kept between calls, so painting allocates nothing once it has run.
   static std::vector<Rect> holes;
-  static std::vector<int> edges;
   static std::vector<Rect> across;
   holes.clear();
   for (const Window* child : window.children) {
@@ -166,29 +165,28 @@ void fillBackground(const Window& window, Canvas& canvas, Color color) {
   // Bands of rows between the holes' edges: within one, every hole covers
   // all rows or none, so a band is filled as the gaps between its holes.
   // The bands are walked top down with the holes that cross the band at
-  // hand, sorted by their left edge.
-  edges.assign({area.top, area.bottom});
-  for (const Rect& hole : holes) edges.insert(edges.end(), {hole.top, hole.bottom});
-  std::sort(edges.begin(), edges.end());
-  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  // hand, sorted by their left edge; a band ends where the next hole
+  // starts or one at hand ends.
   std::sort(holes.begin(), holes.end(), [](const Rect& a, const Rect& b) { return a.top < b.top; });
   across.clear();
   size_t nextHole = 0;
-  for (size_t band = 0; band + 1 < edges.size(); ++band) {
-    const int top = edges[band], bottom = edges[band + 1];
-    std::erase_if(across, [top](const Rect& hole) { return hole.bottom <= top; });
+  for (int top = area.top; top < area.bottom;) {
     for (; nextHole < holes.size() && holes[nextHole].top <= top; ++nextHole) {
       const Rect& hole = holes[nextHole];
       auto at = std::upper_bound(across.begin(), across.end(), hole.left,
                                  [](int left, const Rect& other) { return left < other.left; });
       across.insert(at, hole);
     }
+    int bottom = nextHole < holes.size() ? holes[nextHole].top : area.bottom;
+    for (const Rect& hole : across) bottom = std::min(bottom, hole.bottom);
     int x = area.left;
     for (const Rect& hole : across) {
       if (hole.left > x) canvas.fillRect({x, top, hole.left, bottom}, color);
       x = std::max(x, hole.right);
     }
     if (x < area.right) canvas.fillRect({x, top, area.right, bottom}, color);
+    top = bottom;
+    std::erase_if(across, [top](const Rect& hole) { return hole.bottom <= top; });
   }
 }
 

@@ -112,7 +112,10 @@ TEST(GdiHandles, DeletedAndForgedHandlesFail) {
   EXPECT_EQ(SelectObject(paint, b2), nullptr);  // bitmaps go into memory DCs only
   DeleteObject(b2);
   DeleteDC(memory);
+  ASSERT_NE(canvasOfDC(paint), nullptr);
   releasePaintDC(paint);
+  // Just looked up, and gone: the lookup must not remember it.
+  EXPECT_EQ(canvasOfDC(paint), nullptr);
 }
 
 TEST(GdiBrushes, StockAndSolidBrushes) {
