@@ -18,6 +18,11 @@ bool shouldMerge(const Rect& a, const Rect& b) {
 
 void DamageList::add(Rect area) {
   if (area.isEmpty()) return;
+  // Already held whole, the usual case while a window's controls paint
+  // after the window itself: the list stays as it is.
+  for (const Rect& r : rects_) {
+    if (r.intersected(area) == area) return;
+  }
   // Merging may make the new rectangle reach others it did not touch
   // before, so keep folding until nothing more joins it.
   for (bool merged = true; merged;) {

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace layer {
 
@@ -68,7 +69,7 @@ GdiObject* findObject(const void* handle) {
   if (!handle) return nullptr;
   if (handle == lastHandle) return lastFound;
   auto it = table().find(handle);
-  if (it == table().end()) return nullptr;
+  if (it == table().end() || it->second->released) return nullptr;
   lastHandle = handle;
   lastFound = it->second.get();
   return lastFound;
@@ -81,7 +82,7 @@ void removeObject(GdiObject* object) {
 
 bool brushSelectedInSomeDC(const BrushObject* brush) {
   for (const auto& [handle, object] : table()) {
-    if (object->objectKind == ObjectKind::DeviceContext &&
+    if (object->objectKind == ObjectKind::DeviceContext && !object->released &&
         static_cast<const DeviceContextObject*>(object.get())->brush == brush)
       return true;
   }
@@ -99,13 +100,29 @@ DeviceContextObject* newMemoryDC() {
   return addObject(std::move(dc));
 }
 
+// Paint DCs come and go with every WM_PAINT. One given back stays in the
+// table, marked released, and is handed out again fresh, so painting
+// allocates nothing once a DC or two have been made.
+std::vector<DeviceContextObject*>& releasedPaintDCs() {
+  static std::vector<DeviceContextObject*> released;
+  return released;
+}
+
 HDC createPaintDC(const Canvas& canvas) {
-  return toHandle<HDC>(addObject(std::make_unique<DeviceContextObject>(DcKind::Paint, canvas)));
+  auto& released = releasedPaintDCs();
+  if (released.empty()) return toHandle<HDC>(addObject(std::make_unique<DeviceContextObject>(DcKind::Paint, canvas)));
+  DeviceContextObject* dc = released.back();
+  released.pop_back();
+  *dc = DeviceContextObject(DcKind::Paint, canvas);
+  return toHandle<HDC>(dc);
 }
 
 void releasePaintDC(HDC hdc) {
   DeviceContextObject* dc = objectAs<DeviceContextObject>(hdc);
-  if (dc && dc->dcKind == DcKind::Paint) removeObject(dc);
+  if (dc == nullptr || dc->dcKind != DcKind::Paint) return;
+  dc->released = true;
+  if (dc == lastHandle) lastHandle = lastFound = nullptr;
+  releasedPaintDCs().push_back(dc);
 }
 
 Canvas* canvasOfDC(HDC hdc) {

@@ -14,6 +14,9 @@ struct GdiObject {
   virtual ~GdiObject() = default;
   ObjectKind objectKind;
   bool stock = false;  // shared objects that DeleteObject leaves alone
+  // A paint DC given back: it waits in the table to be handed out again,
+  // and no call finds it meanwhile.
+  bool released = false;
 };
 
 struct DeviceContextObject;

@@ -150,6 +150,25 @@ TEST(GdiText, TextColourAndModeStateRoundTrip) {
   EXPECT_EQ(SetTextColor(paint, 0), 0xFFFFFFFFu);  // CLR_INVALID once released
 }
 
+// A released paint DC is kept to be handed out again; the next one must
+// start afresh, with nothing of what was done to the last one.
+TEST(GdiText, ANewPaintDcKeepsNothingOfTheLast) {
+  Surface first(10, 10, kGround), second(10, 10, kGround);
+  HDC paint = createPaintDC(Canvas(first));
+  SetTextColor(paint, RGB(0, 0, 255));
+  SetBkMode(paint, TRANSPARENT);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  SelectObject(paint, red);
+  releasePaintDC(paint);
+  EXPECT_TRUE(DeleteObject(red)) << "the brush is still selected into a DC given back";
+  HDC next = createPaintDC(Canvas(second));
+  EXPECT_EQ(SetTextColor(next, RGB(0, 0, 0)), RGB(0, 0, 0));
+  EXPECT_EQ(SetBkMode(next, OPAQUE), OPAQUE);
+  ASSERT_NE(canvasOfDC(next), nullptr);
+  EXPECT_EQ(&canvasOfDC(next)->surface(), &second);
+  releasePaintDC(next);
+}
+
 namespace {
 // A 2 x 2 24-bit bottom-up DIB: bottom row blue, green; top row red, white.
 constexpr std::array<unsigned char, 40 + 16> kDib = [] {
