@@ -47,7 +47,7 @@ TEST_F(WaylandTest, DeadKeysComposeAsTheComposeTableSays) {
   // Compose files are UTF-8: these are e and a with acute and grave.
   std::ofstream(table) << "<dead_acute> <e> : \"\xC3\xA9\" eacute\n"
                        << "<dead_grave> <a> : \"\xC3\xA0\" agrave\n";
-  TreeWindow window = startCalculator({{"XCOMPOSEFILE", table}, {"LANG", "C.UTF-8"}});
+  TreeWindow window = startCalculator({{"XCOMPOSEFILE", table}, {"LC_ALL", "C.UTF-8"}});
   startInput("us", "intl");
   ASSERT_TRUE(session.input("click " + at(window, kEaxX, kEaxY)));
   settle();
@@ -72,6 +72,20 @@ TEST_F(WaylandTest, DeadKeysComposeAsTheComposeTableSays) {
   EXPECT_TRUE(hasWindow(session, kBoxCaption)) << "the Escape that ended the dead key closed the box";
   ASSERT_TRUE(session.input("key Escape"));
   EXPECT_TRUE(eventually([&] { return !hasWindow(session, kBoxCaption); })) << "a plain Escape did not close the box";
+}
+
+// Without a table of its own the calculator composes from the locale's
+// (the system's compose tables, which come with libX11's data): in C.UTF-8,
+// dead acute then e is é there too.
+TEST_F(WaylandTest, DeadKeysComposeFromTheLocalesTable) {
+  // No ~/.XCompose and no XCOMPOSEFILE of the person running the tests.
+  TreeWindow window = startCalculator(
+      {{"XCOMPOSEFILE", session.desktopPath() + "/none"}, {"HOME", session.desktopPath()}, {"LC_ALL", "C.UTF-8"}});
+  startInput("us", "intl");
+  ASSERT_TRUE(session.input("click " + at(window, kEaxX, kEaxY)));
+  settle();
+  ASSERT_TRUE(session.input("key dead_acute e"));
+  EXPECT_EQ(textWhen(kCalculatorCaption, kEax, "\xC3\xA9"), "\xC3\xA9");
 }
 
 // The buffer the program's protocol log shows on the pointer's cursor
