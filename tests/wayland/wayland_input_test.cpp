@@ -86,6 +86,20 @@ TEST_F(WaylandTest, DeadKeysComposeFromTheLocalesTable) {
   settle();
   ASSERT_TRUE(session.input("key dead_acute e"));
   EXPECT_EQ(textWhen(kCalculatorCaption, kEax, "\xC3\xA9"), "\xC3\xA9");
+  // Held after a dead key, e types é once and then repeats as itself.
+  ASSERT_TRUE(session.input("key dead_acute"));
+  ASSERT_TRUE(session.input("down e"));
+  std::string text;
+  EXPECT_TRUE(eventually([&] {
+    ToolResult got = session.dlgctl({"get", kCalculatorCaption, std::to_string(kEax)});
+    text = got.output.substr(0, got.output.find('\n'));
+    return text.size() >= 6;
+  })) << text;
+  ASSERT_TRUE(session.input("up e"));
+  EXPECT_EQ(text.substr(0, 6),
+            "\xC3\xA9\xC3\xA9"
+            "ee")
+      << text;
 }
 
 // The buffer the program's protocol log shows on the pointer's cursor

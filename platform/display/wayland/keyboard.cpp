@@ -180,6 +180,14 @@ void onKey(void* data, wl_keyboard*, uint32_t serial, uint32_t, uint32_t key, ui
   if (down && k.repeatRate > 0 && xkb_keymap_key_repeats(k.keymap, code)) {
     k.repeatKey = key;
     k.repeatEvent = event;
+    // The key that ended a dead key's sequence repeats as itself (é, then
+    // e e e), as its repeated presses would type on X11.
+    if (sym != produced) {
+      char plain[kTextBuffer] = {};
+      xkb_state_key_get_utf8(k.state, code, plain, sizeof plain);
+      k.repeatEvent.text = c.host->cp1252FromUtf8(plain);
+      k.repeatEvent.virtualKey = c.host->virtualKeyFor(produced, unshifted);
+    }
     setTimer(k, k.repeatDelay, kMillisecondsPerSecond / k.repeatRate);
   } else if (!down && key == k.repeatKey) {
     stopRepeat(k);
