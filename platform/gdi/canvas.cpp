@@ -6,6 +6,7 @@
 #include "gdi/font.h"
 #include "gdi/gamma.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <utility>
@@ -140,6 +141,26 @@ void Canvas::fillRect(Rect r, Color color) {
   }
   const FourPixels four = {color, color, color, color};
   for (; row != end; row += stride) fillRow(row, width, four);
+}
+
+void Canvas::fillFramed(Rect r, std::span<const FrameRing> rings, Color fill) {
+  const int count = static_cast<int>(rings.size());
+  // Rings that meet or cross in the middle leave no inside and may draw
+  // over each other: the fill first, then every ring over it. Otherwise
+  // the rings and the inside share no pixel, and the fill stays inside.
+  if (r.width() <= 2 * count || r.height() <= 2 * count) {
+    fillRect(r, fill);
+  } else {
+    fillRect(r.inflated(-count, -count), fill);
+  }
+  for (int i = 0; i < count; ++i) {
+    const Rect ring = r.inflated(-i, -i);
+    if (ring.isEmpty()) break;
+    drawHLine(ring.left, ring.right - 1, ring.top, rings[i].topLeft);
+    drawVLine(ring.left, ring.top + 1, ring.bottom - 1, rings[i].topLeft);
+    drawHLine(ring.left, ring.right, ring.bottom - 1, rings[i].bottomRight);
+    drawVLine(ring.right - 1, ring.top, ring.bottom - 1, rings[i].bottomRight);
+  }
 }
 
 void Canvas::frameRect(Rect r, Color color) {

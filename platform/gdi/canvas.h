@@ -11,6 +11,7 @@
 #include "gdi/surface.h"
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace layer {
@@ -48,6 +49,14 @@ int measureTextHeight(std::string_view text, const Font& font, unsigned format, 
 // DT_CALCRECT: box with right/bottom moved to fit the text, left/top kept.
 Rect calcTextRect(Rect box, std::string_view text, const Font& font, unsigned format);
 
+// One ring of a 1-pixel frame: its top and left sides in one colour, its
+// bottom and right sides in the other, which also owns the top-right and
+// bottom-left corners (the classic bevel; both alike for a flat frame).
+struct FrameRing {
+  Color topLeft;
+  Color bottomRight;
+};
+
 class Canvas {
  public:
   // Whole surface, origin at its top-left.
@@ -67,6 +76,11 @@ class Canvas {
   Rect clientClip() const { return clip_.translated(-origin_.x, -origin_.y); }
 
   void fillRect(Rect r, Color color);
+  // The rings from r inwards, the first outermost, and what is left inside
+  // them filled: the pixels of filling r and drawing each ring over it in
+  // turn, but with no pixel filled that a ring covers. Controls draw their
+  // bevels, frames and faces with it.
+  void fillFramed(Rect r, std::span<const FrameRing> rings, Color fill);
   // A 1-pixel frame just inside r.
   void frameRect(Rect r, Color color);
   // Pixels x0 .. x1-1 on row y, and y0 .. y1-1 in column x.

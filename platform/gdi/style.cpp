@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string_view>
 
 namespace layer {
@@ -31,10 +32,7 @@ constexpr double kTickCorner = 2.5;
 constexpr double kRadioWellUnits = 12;
 constexpr double kRadioDotFraction = 1.0 / 6;
 
-struct RingColors {
-  Color topLeft;
-  Color bottomRight;
-};
+using RingColors = FrameRing;
 
 void drawRing(Canvas& canvas, Rect r, RingColors colors) {
   if (r.isEmpty()) return;
@@ -85,28 +83,31 @@ Rect drawBorder(Canvas& canvas, Rect r) {
 }
 
 Rect drawButtonFace(Canvas& canvas, Rect r, ButtonLook look) {
-  canvas.fillRect(r, colors::buttonFace);
   const bool isDefault = hasLook(look, ButtonLook::Default);
   const bool pressed = hasLook(look, ButtonLook::Pressed);
   const bool checked = hasLook(look, ButtonLook::Checked);
-  Rect inner = r;
+  // The face with its rings from the outside in, drawn in one pass.
+  RingColors rings[3];
+  int count = 0;
   // The default button, and any button held down, wears the black outer frame.
-  if (isDefault || pressed) {
-    canvas.frameRect(inner, colors::windowFrame);
-    inner = inner.inflated(-1, -1);
-  }
+  if (isDefault || pressed) rings[count++] = {colors::windowFrame, colors::windowFrame};
+  const Rect inner = r.inflated(-count, -count);
   Rect content;
   if (pressed) {
     // Held down: a flat shadow frame, the caption nudged down and right.
-    canvas.frameRect(inner, colors::buttonShadow);
+    rings[count++] = {colors::buttonShadow, colors::buttonShadow};
     content = inner.inflated(-(style::bevelWidth - 1), -(style::bevelWidth - 1));
   } else if (checked) {
-    content = drawBevel(canvas, inner, {colors::buttonDarkShadow, colors::buttonHighlight},
-                        {colors::buttonShadow, colors::buttonLight});
-    fillDither(canvas, content);
+    rings[count++] = {colors::buttonDarkShadow, colors::buttonHighlight};
+    rings[count++] = {colors::buttonShadow, colors::buttonLight};
+    content = inner.inflated(-style::bevelWidth, -style::bevelWidth);
   } else {
-    content = drawRaisedEdge(canvas, inner);
+    rings[count++] = kRaisedOuter;
+    rings[count++] = kRaisedInner;
+    content = inner.inflated(-style::bevelWidth, -style::bevelWidth);
   }
+  canvas.fillFramed(r, std::span(rings, count), colors::buttonFace);
+  if (checked && !pressed) fillDither(canvas, content);
   if (hasLook(look, ButtonLook::Focused)) {
     const int inset = style::focusInset + (isDefault || pressed ? 1 : 0);
     canvas.drawFocusRect(r.inflated(-inset, -inset));
@@ -120,11 +121,24 @@ void drawCheckBox(Canvas& canvas, Rect box, ButtonLook look) {
   const Rect well = Rect::fromPointSize(box.topLeft(), {size, size});
   const bool dimmed = hasLook(look, ButtonLook::Pressed) || hasLook(look, ButtonLook::Disabled);
   const int ring = ringWidth(size);
-  for (int i = 0; i < ring; ++i) {
-    drawRing(canvas, well.inflated(-i, -i), kSunkenOuter);
-    drawRing(canvas, well.inflated(-ring - i, -ring - i), kSunkenInner);
+  // Each of the two rings is `ring` pixels wide: as many 1-pixel rings of
+  // each colour pair, drawn with the inside in one pass.
+  constexpr int kMostRings = 8;
+  RingColors rings[kMostRings];
+  const int perPair = std::min(ring, kMostRings / 2);
+  for (int i = 0; i < perPair; ++i) {
+    rings[i] = kSunkenOuter;
+    rings[perPair + i] = kSunkenInner;
   }
-  canvas.fillRect(well.inflated(-2 * ring, -2 * ring), dimmed ? colors::buttonFace : colors::window);
+  if (perPair == ring) {
+    canvas.fillFramed(well, std::span(rings, 2 * perPair), dimmed ? colors::buttonFace : colors::window);
+  } else {
+    for (int i = 0; i < ring; ++i) {
+      drawRing(canvas, well.inflated(-i, -i), kSunkenOuter);
+      drawRing(canvas, well.inflated(-ring - i, -ring - i), kSunkenInner);
+    }
+    canvas.fillRect(well.inflated(-2 * ring, -2 * ring), dimmed ? colors::buttonFace : colors::window);
+  }
   if (!hasLook(look, ButtonLook::Checked)) return;
   const Color ink = hasLook(look, ButtonLook::Disabled) ? colors::grayText : colors::windowText;
   const int inset = unitsAt(kTickInset, size);

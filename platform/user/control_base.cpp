@@ -8,6 +8,8 @@
 namespace layer {
 
 std::optional<LRESULT> handleFontMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  // Every message a control gets passes here first; most are neither.
+  if (message != WM_SETFONT && message != WM_GETFONT) return std::nullopt;
   Window* window = findLocalWindow(hwnd);
   if (!window) return std::nullopt;
   if (message == WM_SETFONT) {

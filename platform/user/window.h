@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "base/class_names.h"
@@ -123,8 +124,12 @@ template <typename State>
 State* windowStateOf(HWND hwnd) {
   Window* window = findLocalWindow(hwnd);
   if (window == nullptr) return nullptr;
-  auto* held = dynamic_cast<WindowPrivateOf<State>*>(window->privateState.get());
-  return held ? &held->state : nullptr;
+  // The type is final, so comparing it whole answers what a dynamic_cast
+  // would, without the search through the hierarchy: controls ask this
+  // several times for every message they paint or handle.
+  WindowPrivate* held = window->privateState.get();
+  if (held == nullptr || typeid(*held) != typeid(WindowPrivateOf<State>)) return nullptr;
+  return &static_cast<WindowPrivateOf<State>*>(held)->state;
 }
 
 // Registers a built-in class (the controls call this from their

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <span>
 #include <string_view>
 
 using namespace layer;
@@ -76,6 +78,42 @@ TEST(Canvas, FillsOfEveryWidthCoverExactlyTheirRectangle) {
         c.fillRect(r, kInk);
         EXPECT_EQ(countInk(s, r, kGround), width * height);
         EXPECT_EQ(countInk(s, r, kGround, gditest::Area::Outside), 0);
+      }
+    }
+  }
+}
+
+// A framed fill is written row by row, each pixel once; it must give the
+// pixels of the fill and then each ring drawn over it with lines, for every
+// size (rings that meet in the middle included), every number of rings and
+// wherever the clip cuts it.
+TEST(Canvas, FramedFillIsTheFillWithEachRingDrawnOverIt) {
+  const FrameRing rings[] = {{0x000001, 0x000002}, {0x000003, 0x000004}, {0x000005, 0x000005}};
+  constexpr Color kFill = 0x0000AA;
+  constexpr int kSize = 24;
+  const Rect clips[] = {{0, 0, kSize, kSize}, {4, 4, 9, 12}, {7, 2, 20, 5}, {5, 9, 6, 30}, {0, 0, 0, 0}};
+  for (size_t count = 0; count <= std::size(rings); ++count) {
+    for (int width = 1; width <= 12; ++width) {
+      for (int height = 1; height <= 12; ++height) {
+        for (const Rect& clip : clips) {
+          SCOPED_TRACE(testing::Message() << count << " rings on " << width << " x " << height << ", clip "
+                                          << clip.left << "," << clip.top << "," << clip.right << "," << clip.bottom);
+          const Rect r{-1, 2, -1 + width, 2 + height};
+          Surface framed(kSize, kSize, kGround), drawn(kSize, kSize, kGround);
+          Canvas(framed, {3, 1}, clip).fillFramed(r, std::span(rings, count), kFill);
+          Canvas byLines(drawn, {3, 1}, clip);
+          byLines.fillRect(r, kFill);
+          for (size_t i = 0; i < count; ++i) {
+            const Rect ring = r.inflated(-static_cast<int>(i), -static_cast<int>(i));
+            if (ring.isEmpty()) break;  // as the style painter's rings do
+            byLines.drawHLine(ring.left, ring.right - 1, ring.top, rings[i].topLeft);
+            byLines.drawVLine(ring.left, ring.top + 1, ring.bottom - 1, rings[i].topLeft);
+            byLines.drawHLine(ring.left, ring.right, ring.bottom - 1, rings[i].bottomRight);
+            byLines.drawVLine(ring.right - 1, ring.top, ring.bottom - 1, rings[i].bottomRight);
+          }
+          for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) ASSERT_EQ(framed.pixel(x, y), drawn.pixel(x, y)) << "at " << x << "," << y;
+        }
       }
     }
   }
