@@ -96,8 +96,8 @@ TEST(Canvas, FramedFillIsTheFillWithEachRingDrawnOverIt) {
     for (int width = 1; width <= 12; ++width) {
       for (int height = 1; height <= 12; ++height) {
         for (const Rect& clip : clips) {
-          SCOPED_TRACE(testing::Message() << count << " rings on " << width << " x " << height << ", clip "
-                                          << clip.left << "," << clip.top << "," << clip.right << "," << clip.bottom);
+          SCOPED_TRACE(testing::Message() << count << " rings on " << width << " x " << height << ", clip " << clip.left
+                                          << "," << clip.top << "," << clip.right << "," << clip.bottom);
           const Rect r{-1, 2, -1 + width, 2 + height};
           Surface framed(kSize, kSize, kGround), drawn(kSize, kSize, kGround);
           Canvas(framed, {3, 1}, clip).fillFramed(r, std::span(rings, count), kFill);
