@@ -187,7 +187,15 @@ void setIconProperty(::Display* connection, ::Window window, const Atoms& atoms,
     if (pixels == 0 || image.argb.size() < pixels) continue;
     put(static_cast<unsigned long>(image.width));
     put(static_cast<unsigned long>(image.height));
-    for (size_t i = 0; i < pixels; ++i) put(image.argb[i]);
+    // The pixels go in runs that fill the piece, not one call each: the
+    // largest picture alone has 65,536 of them.
+    for (size_t done = 0; done < pixels;) {
+      const size_t run = std::min(pixels - done, piece.size() - filled);
+      std::copy_n(image.argb.begin() + static_cast<std::ptrdiff_t>(done), run, piece.begin() + filled);
+      filled += run;
+      done += run;
+      if (filled == piece.size()) send();
+    }
   }
   send();
 }
