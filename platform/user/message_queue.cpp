@@ -5,6 +5,8 @@
 // the painted damage and sleeps in the event loop's poll() until a
 // descriptor is ready or the next timer is due; it never spins.
 
+#include <malloc.h>
+
 #include <chrono>
 #include <deque>
 
@@ -105,6 +107,18 @@ bool fetch(MSG& msg, HWND hwnd, UINT first, UINT last, UINT flags) {
   return true;
 }
 
+// The first time the program sleeps, what its start freed (the icon's
+// decoding, the font cache's reading, the window's first layout) is given
+// back to the system; the allocator would otherwise keep those pages for
+// the program's whole life. Done once: later frees are the program's own
+// steady traffic, which the allocator reuses.
+void returnStartMemoryOnce() {
+  static bool returned = false;
+  if (returned) return;
+  returned = true;
+  malloc_trim(0);
+}
+
 // Lets the world in: ready descriptors run their callbacks (input, other
 // processes' messages). With `mayBlock` it sleeps until something happens
 // or the next timer is due.
@@ -113,6 +127,7 @@ void pumpEvents(bool mayBlock) {
   // Work an assistive technology asked for may post messages: look again
   // before sleeping.
   if (runAccessWhenIdle()) mayBlock = false;
+  if (mayBlock) returnStartMemoryOnce();
   waitForEvents(mayBlock ? millisecondsToNextTimer() : 0);
 }
 
