@@ -39,7 +39,7 @@ bool hasWindow(Session& session, const std::string& name, bool focused = false) 
 // With a keymap that has dead keys (US international) the calculator
 // composes as the compose table says, which the test makes its own through
 // XCOMPOSEFILE so that the machine's tables do not matter: dead acute then e
-// types é. As on X11, a dead key followed by a key that composes nothing
+// types "\xE9". As on X11, a dead key followed by a key that composes nothing
 // with it types nothing, and Escape after a dead key ends the sequence and
 // does nothing else (the box it would close stays).
 TEST_F(WaylandTest, DeadKeysComposeAsTheComposeTableSays) {
@@ -76,7 +76,7 @@ TEST_F(WaylandTest, DeadKeysComposeAsTheComposeTableSays) {
 
 // Without a table of its own the calculator composes from the locale's
 // (the system's compose tables, which come with libX11's data): in C.UTF-8,
-// dead acute then e is é there too.
+// dead acute then e is "\xE9" there too.
 TEST_F(WaylandTest, DeadKeysComposeFromTheLocalesTable) {
   // No ~/.XCompose and no XCOMPOSEFILE of the person running the tests.
   TreeWindow window = startCalculator(
@@ -86,7 +86,7 @@ TEST_F(WaylandTest, DeadKeysComposeFromTheLocalesTable) {
   settle();
   ASSERT_TRUE(session.input("key dead_acute e"));
   EXPECT_EQ(textWhen(kCalculatorCaption, kEax, "\xC3\xA9"), "\xC3\xA9");
-  // Held after a dead key, e types é once and then repeats as itself.
+  // Held after a dead key, e types "\xE9" once and then repeats as itself.
   ASSERT_TRUE(session.input("key dead_acute"));
   ASSERT_TRUE(session.input("down e"));
   std::string text;

@@ -180,7 +180,7 @@ void onKey(void* data, wl_keyboard*, uint32_t serial, uint32_t, uint32_t key, ui
   if (down && k.repeatRate > 0 && xkb_keymap_key_repeats(k.keymap, code)) {
     k.repeatKey = key;
     k.repeatEvent = event;
-    // The key that ended a dead key's sequence repeats as itself (é, then
+    // The key that ended a dead key's sequence repeats as itself ("\xE9", then
     // e e e), as its repeated presses would type on X11.
     if (sym != produced) {
       char plain[kTextBuffer] = {};
