@@ -1,11 +1,12 @@
 // Libraries opened with dlopen when they are first needed rather than
 // linked: FreeType and fontconfig (only when a font is not in the font
-// cache) and libpng (only when a PNG picture is read or written). A program
+// cache), libpng (only when a PNG picture is read or written) and libdbus
+// (only when a session bus exists, to ask whether a screen reader listens). A program
 // that needs none of them does not pay for loading and relocating them, nor
 // for the pages they and the libraries they pull in keep resident.
 //
-// Each library's calls are a table of pointers typed from the library's own
-// header (decltype of the declaration), so a call through the table is
+// Each library's calls are a table of pointers, typed where we build against
+// the library's own header from its declarations (decltype), so a call through the table is
 // checked by the compiler exactly as a direct call would be. Nothing links
 // the library itself: a direct call left anywhere would fail the link.
 #pragma once

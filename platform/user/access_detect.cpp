@@ -6,7 +6,6 @@
 // client turned it on. libdbus is opened at run time, only when there is a
 // session bus to ask, and never allowed to start a bus of its own (the
 // connection is opened by address, and no call auto-starts a service).
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include <string>
 
 #include "base/event_loop.h"
+#include "kernel/runtime_library.h"
 #include "user/access_hub.h"
 
 namespace layer {
@@ -69,40 +69,35 @@ struct DBusCalls {
   void (*iterBasic)(DBusIterRoom*, void*);
 };
 
-template <typename F>
-bool bind(void* library, const char* name, F& into) {
-  into = reinterpret_cast<F>(dlsym(library, name));
-  return into != nullptr;
-}
-
 const DBusCalls* openLibdbus() {
-  static DBusCalls calls;
-  static bool tried = false, ok = false;
-  if (tried) return ok ? &calls : nullptr;
-  tried = true;
-  void* library = dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return nullptr;
-  ok = bind(library, "dbus_error_init", calls.errorInit) && bind(library, "dbus_error_free", calls.errorFree) &&
-       bind(library, "dbus_connection_open_private", calls.openPrivate) &&
-       bind(library, "dbus_bus_register", calls.busRegister) &&
-       bind(library, "dbus_connection_set_exit_on_disconnect", calls.setExitOnDisconnect) &&
-       bind(library, "dbus_connection_close", calls.close) &&
-       bind(library, "dbus_connection_unref", calls.unrefConnection) &&
-       bind(library, "dbus_message_new_method_call", calls.newMethodCall) &&
-       bind(library, "dbus_message_append_args", calls.appendArgs) &&
-       bind(library, "dbus_message_set_auto_start", calls.setAutoStart) &&
-       bind(library, "dbus_connection_send_with_reply_and_block", calls.sendAndBlock) &&
-       bind(library, "dbus_message_unref", calls.unrefMessage) && bind(library, "dbus_bus_add_match", calls.addMatch) &&
-       bind(library, "dbus_connection_get_unix_fd", calls.unixFd) &&
-       bind(library, "dbus_connection_read_write", calls.readWrite) &&
-       bind(library, "dbus_connection_pop_message", calls.popMessage) &&
-       bind(library, "dbus_message_is_signal", calls.isSignal) &&
-       bind(library, "dbus_message_iter_init", calls.iterInit) &&
-       bind(library, "dbus_message_iter_get_arg_type", calls.iterArgType) &&
-       bind(library, "dbus_message_iter_recurse", calls.iterRecurse) &&
-       bind(library, "dbus_message_iter_next", calls.iterNext) &&
-       bind(library, "dbus_message_iter_get_basic", calls.iterBasic);
-  return ok ? &calls : nullptr;
+  static const DBusCalls* const opened = [] {
+    static DBusCalls calls;
+    return openRuntimeCalls("libdbus-1.so.3", calls, [](void* library, DBusCalls& into) {
+      return resolveRuntimeCall(library, "dbus_error_init", into.errorInit) &&
+             resolveRuntimeCall(library, "dbus_error_free", into.errorFree) &&
+             resolveRuntimeCall(library, "dbus_connection_open_private", into.openPrivate) &&
+             resolveRuntimeCall(library, "dbus_bus_register", into.busRegister) &&
+             resolveRuntimeCall(library, "dbus_connection_set_exit_on_disconnect", into.setExitOnDisconnect) &&
+             resolveRuntimeCall(library, "dbus_connection_close", into.close) &&
+             resolveRuntimeCall(library, "dbus_connection_unref", into.unrefConnection) &&
+             resolveRuntimeCall(library, "dbus_message_new_method_call", into.newMethodCall) &&
+             resolveRuntimeCall(library, "dbus_message_append_args", into.appendArgs) &&
+             resolveRuntimeCall(library, "dbus_message_set_auto_start", into.setAutoStart) &&
+             resolveRuntimeCall(library, "dbus_connection_send_with_reply_and_block", into.sendAndBlock) &&
+             resolveRuntimeCall(library, "dbus_message_unref", into.unrefMessage) &&
+             resolveRuntimeCall(library, "dbus_bus_add_match", into.addMatch) &&
+             resolveRuntimeCall(library, "dbus_connection_get_unix_fd", into.unixFd) &&
+             resolveRuntimeCall(library, "dbus_connection_read_write", into.readWrite) &&
+             resolveRuntimeCall(library, "dbus_connection_pop_message", into.popMessage) &&
+             resolveRuntimeCall(library, "dbus_message_is_signal", into.isSignal) &&
+             resolveRuntimeCall(library, "dbus_message_iter_init", into.iterInit) &&
+             resolveRuntimeCall(library, "dbus_message_iter_get_arg_type", into.iterArgType) &&
+             resolveRuntimeCall(library, "dbus_message_iter_recurse", into.iterRecurse) &&
+             resolveRuntimeCall(library, "dbus_message_iter_next", into.iterNext) &&
+             resolveRuntimeCall(library, "dbus_message_iter_get_basic", into.iterBasic);
+    });
+  }();
+  return opened;
 }
 
 const char* setting(const char* name) {
